@@ -1,0 +1,205 @@
+// Record kernels: normalization, saturation, alignment, the sum, difference,
+// product, quotient and comparison of two records, the fractional part, and the
+// construction from an integer. The exported core functions and every
+// elementary function are compositions of these inline kernels.
+#ifndef ZELO_CORE_KERNELS_H
+#define ZELO_CORE_KERNELS_H
+
+#include "core/primitives.h"
+#include "zelo.h"
+
+#include <type_traits>
+
+static_assert(sizeof(zelo_t) == 8 && alignof(zelo_t) == 4, "record layout");
+static_assert(std::is_trivially_copyable_v<zelo_t> && std::is_standard_layout_v<zelo_t>);
+
+namespace zelo::detail {
+
+inline constexpr uint16_t kOverflow = ZELO_ERR_OVERFLOW;
+inline constexpr uint16_t kUnderflow = ZELO_ERR_UNDERFLOW;
+inline constexpr uint16_t kDomain = ZELO_ERR_DOMAIN;
+inline constexpr int32_t kMantMin = int32_t(0x80000000u);
+inline constexpr int32_t kMantMax = 0x7fffffff;
+
+ZELO_INLINE constexpr zelo_t rec(int32_t mant, unsigned iwl, unsigned err = 0) {
+    return zelo_t{mant, uint16_t(iwl), uint16_t(err)};
+}
+ZELO_INLINE constexpr zelo_t rec_u(uint32_t mant, unsigned iwl, unsigned err = 0) {
+    return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
+}
+
+inline constexpr zelo_t kZero = rec(0, 0);              // 0, word length 0
+inline constexpr zelo_t kOne = rec(0x40000000, 1);      // 1
+inline constexpr zelo_t kPi = rec(0x6487ed51, 2);       // pi, truncated
+inline constexpr zelo_t kMin = rec(kMantMin, 31);       // -2^31
+inline constexpr zelo_t kMax = rec(kMantMax, 31);       // 2^31 - 1
+
+// The saturation record: zelo_min's fields when neg, zelo_max's otherwise.
+ZELO_INLINE constexpr zelo_t saturate(bool neg, unsigned err) {
+    return rec(neg ? kMantMin : kMantMax, 31, err);
+}
+
+// Shift the magnitude left until bit 30 is set or the word length is 1.
+// Word lengths 0 and 1 and the mantissa -2^31 are left alone; zero goes to
+// word length 1. Any word length up to 65535 takes one step.
+ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
+    if (r.iwl <= 1 || r.mant == kMantMin) return r;
+    uint32_t m = mag(r.mant);
+    if (m == 0) return rec(0, 1, r.err);
+    unsigned sh = clz32(m) - 1u;        // moves the top bit to bit 30
+    unsigned room = r.iwl - 1u;
+    if (sh > room) sh = room;
+    return rec(apply_sign(m << sh, r.mant < 0), r.iwl - sh, r.err);
+}
+
+// Normalization of a non-negative mantissa (no sign handling needed).
+ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
+    if (iwl <= 1) return rec_u(m, iwl, err);
+    if (m == 0) return rec(0, 1, err);
+    unsigned sh = clz32(m) - 1u;
+    unsigned room = iwl - 1u;
+    if (sh > room) sh = room;
+    return rec_u(m << sh, iwl - sh, err);
+}
+
+// a + b (sub = false) or a - b (sub = true): word length max + 1, both operands
+// shifted right to it (truncating toward -inf), then normalized. The shifted
+// operands lie within +-2^30, so the 32-bit sum cannot overflow.
+ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
+    unsigned err = a.err | b.err;
+    unsigned r = (a.iwl > b.iwl ? a.iwl : b.iwl) + 1u;
+    if (r > 31u) return rec(kMantMax, 31, err | kOverflow);  // decided on word lengths only
+    int32_t x = a.mant >> (r - a.iwl);
+    int32_t y = b.mant >> (r - b.iwl);
+    return normalize(rec(sub ? x - y : x + y, r, err));
+}
+ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) { return addsub(a, b, false); }
+ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) { return addsub(a, b, true); }
+
+// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own negation).
+ZELO_INLINE constexpr zelo_t neg(zelo_t a) { return rec(wrap_neg(a.mant), a.iwl, a.err); }
+ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return a.mant < 0 ? neg(a) : a; }
+
+// The magnitude of a as a non-negative record of the same value where one
+// exists: the mantissa -2^31 becomes {2^30, iwl + 1} below word length 31 and
+// the largest mantissa at its own word length from 31 on (one step short).
+ZELO_INLINE constexpr zelo_t abs_exact(zelo_t a) {
+    if (a.mant != kMantMin) return abs(a);
+    if (a.iwl < 31) return rec(0x40000000, a.iwl + 1u, a.err);
+    return rec(kMantMax, a.iwl, a.err);
+}
+
+// a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the
+// other's word length, the exact 64-bit product shifted right by 31 - s.
+// A shifted product of exactly +2^31 (both factors near -2^31) is returned as
+// the exact value 2^s, or saturated when s = 31.
+ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
+    unsigned err = a.err | b.err;
+    unsigned s = unsigned(a.iwl) + b.iwl;
+    if (s > 31u) return saturate((a.mant ^ b.mant) < 0, err | kOverflow);
+    int64_t p = int64_t(a.mant >> b.iwl) * int64_t(b.mant >> a.iwl);
+    int64_t m = p >> (31u - s);
+    if (m == int64_t(0x80000000u)) [[unlikely]]
+        return s < 31u ? rec(0x40000000, s + 1u, err) : rec(kMantMax, 31, err | kOverflow);
+    return normalize(rec(int32_t(m), s, err));
+}
+
+// a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned
+// to the larger word length, and the quotient's word length follows the rule:
+// w when the divisor's integer part is non-zero, else w + clz + a.iwl.
+ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
+    unsigned err = a.err | b.err;
+    bool neg_q = (a.mant ^ b.mant) < 0;
+    uint32_t A = mag(a.mant), B = mag(b.mant);
+    unsigned ia = a.iwl, ib = b.iwl;
+    if (B == 0) return saturate(a.mant < 0, err | kDomain);   // x / 0
+    unsigned w = ia;
+    if (ib < ia) {
+        B = shr(B, ia - ib);
+        if (B == 0) return saturate(neg_q, err | kDomain);    // divisor vanished
+    } else if (ia < ib) {
+        A = shr(A, ib - ia);
+        if (A == 0) return kZero;                             // dividend vanished: zelo_0, no bits
+        w = ib;
+    }
+    if (w > 31u) return saturate(neg_q, err | kOverflow);     // word lengths outside the model
+    unsigned r = w;
+    if ((B >> (31u - ib)) == 0) {
+        // ib <= 30 here, and B < 2^(31 - ib), so the shift loses nothing and x != 0.
+        unsigned k = clz32(B << ib);
+        r = w + k + ia;
+        if (r > 31u) return saturate(neg_q, err | kOverflow);
+    }
+    uint64_t q = udiv64_32(uint64_t(A) << (31u - r), B);
+    if (q >> 31) [[unlikely]] {
+        // Only reachable with a -2^31 mantissa. A quotient of -2^31 is exact as it
+        // stands; otherwise keep the true quotient one bit coarser.
+        if (neg_q && q == 0x80000000u) return rec(kMantMin, r, err);
+        q >>= 1;
+        if (++r > 31u) return saturate(neg_q, err | kOverflow);
+    }
+    zelo_t res = normalize_pos(uint32_t(q), r, err);
+    if (neg_q) res.mant = wrap_neg(res.mant);
+    return res;
+}
+
+// Three-way comparison of values at the coarser operand's resolution: the
+// finer mantissa is shifted right (toward -inf). Returns -1, 0 or 1.
+ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
+    int32_t x = a.mant, y = b.mant;
+    if (a.iwl > b.iwl) y = sar(y, unsigned(a.iwl) - b.iwl);
+    else x = sar(x, unsigned(b.iwl) - a.iwl);
+    return (x > y) - (x < y);
+}
+ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { return cmp(a, b) == 0; }
+ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { return cmp(a, b) < 0; }
+ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { return cmp(a, b) > 0; }
+ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { return cmp(a, b) <= 0; }
+
+// Number of fraction bits, 31 - iwl; 0 for word lengths of 31 and above.
+ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u - iwl : 0u; }
+
+// Signed fractional mantissa: the low n bits of |mant| with the sign of mant
+// (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
+ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
+    uint32_t mask = (uint32_t(1) << frac_bits(a.iwl)) - 1u;
+    return apply_sign(mag(a.mant) & mask, a.mant < 0);
+}
+ZELO_INLINE constexpr zelo_t frac(zelo_t a) { return rec(frac_mant(a), a.iwl, a.err); }
+
+// The record of an integer x: the smallest word length n >= 1 with
+// |x| <= 2^(n-1) and the mantissa x << (31 - n); |x| > 2^30 saturates.
+ZELO_INLINE constexpr zelo_t from_int(int64_t x) {
+    uint64_t m = x < 0 ? 0u - uint64_t(x) : uint64_t(x);
+    if (m > (uint64_t(1) << 30)) return saturate(x < 0, kOverflow);
+    if (m <= 1u) return rec_u(uint32_t(x) << 30, 1);   // 0, 1, -1
+    // smallest n with m <= 2^(n-1): n - 1 = bit length of (m - 1)
+    unsigned n = 1u + (32u - clz32(uint32_t(m - 1u)));
+    return rec_u(uint32_t(x) << (31u - n), n);
+}
+
+// Square root: the integer root of |mant| after making the number of fraction
+// bits even; the distance of the binary point is halved. A negative argument
+// adds the domain bit; zero (and -2^31) give {0, 0} with the underflow bit alone.
+ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
+    unsigned e = a.err;
+    uint32_t A = uint32_t(a.mant);
+    if (a.mant < 0) {
+        A = 0u - A;
+        e |= kDomain;
+    }
+    if (A == 0 || a.mant == kMantMin) return rec(0, 0, kUnderflow);
+    unsigned i = a.iwl;
+    if ((i & 1u) == 0) {                       // 31 - i odd: make it even
+        A >>= 1;
+        ++i;
+    }
+    zelo_t r = normalize_pos(isqrt32(A), (i + 31u) / 2u, e);
+    // Only raw records with word lengths far above 31 leave a root that still
+    // needs more than 31 integer bits: it saturates.
+    return r.iwl > 31u ? rec(kMantMax, 31, e | kOverflow) : r;
+}
+
+}  // namespace zelo::detail
+
+#endif
