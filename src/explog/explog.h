@@ -1,0 +1,146 @@
+// Exponential and base-2 logarithm kernels, shared by the logarithms, the
+// power and the hyperbolic functions. e^x = e^k * e^f with k from a table of
+// integer powers and e^f from a degree-7 power series; log2 by an odd series in
+// z = (u - 1/sqrt2) / (u + 1/sqrt2) after reducing the argument to [0.5, 1).
+#ifndef ZELO_EXPLOG_EXPLOG_H
+#define ZELO_EXPLOG_EXPLOG_H
+
+#include "core/kernels.h"
+
+namespace zelo::detail {
+
+// Polynomial coefficients c0 ... c7 of e^f, c_i multiplying f^i (fitted values).
+inline constexpr zelo_t exp_coef[8] = {
+    rec(0x7ffffe53, 0),  // 0.99999980023
+    rec(0x40000000, 1),  // 1.0
+    rec(0x400034d9, 0),  // 0.50000629993
+    rec(0x15555b7c, 0),  // 0.16666739992
+    rec(0x05544bb2, 0),  // 0.04163500014
+    rec(0x0110f36d, 0),  // 0.00832979986
+    rec(0x002f29b9, 0),  // 0.00143929990
+    rec(0x0006af47, 0),  // 0.00020400015
+};
+
+// e^k for k = j - 21: iwl 1 and floor(e^k 2^30) for k <= 0; for 1 <= k <= 20
+// iwl floor(k log2 e) + 2 (bit 30 clear) and floor(e^k 2^(31 - iwl)); zelo_max for 21.
+inline constexpr zelo_t exp_int_pow[43] = {
+    rec(0x00000000, 1),   // e^-21
+    rec(0x00000002, 1),   // e^-20
+    rec(0x00000006, 1),   // e^-19
+    rec(0x00000010, 1),   // e^-18
+    rec(0x0000002c, 1),   // e^-17
+    rec(0x00000078, 1),   // e^-16
+    rec(0x00000148, 1),   // e^-15
+    rec(0x0000037c, 1),   // e^-14
+    rec(0x0000097b, 1),   // e^-13
+    rec(0x000019c5, 1),   // e^-12
+    rec(0x0000460d, 1),   // e^-11
+    rec(0x0000be6b, 1),   // e^-10
+    rec(0x0002059e, 1),   // e^-9
+    rec(0x00057f08, 1),   // e^-8
+    rec(0x000ef0b5, 1),   // e^-7
+    rec(0x00289ca3, 1),   // e^-6
+    rec(0x006e64ff, 1),   // e^-5
+    rec(0x012c155b, 1),   // e^-4
+    rec(0x032fb619, 1),   // e^-3
+    rec(0x08a95551, 1),   // e^-2
+    rec(0x178b5636, 1),   // e^-1
+    rec(0x40000000, 1),   // e^0
+    rec(0x2b7e1516, 3),   // e^1
+    rec(0x3b1cc971, 4),   // e^2
+    rec(0x282bcb7e, 6),   // e^3
+    rec(0x3699205c, 7),   // e^4
+    rec(0x251a7132, 9),   // e^5
+    rec(0x326db8ad, 10),  // e^6
+    rec(0x224510b5, 12),  // e^7
+    rec(0x2e93d4fa, 13),  // e^8
+    rec(0x3f4e2af8, 14),  // e^9
+    rec(0x2b053b9f, 16),  // e^10
+    rec(0x3a788911, 17),  // e^11
+    rec(0x27bc2ca9, 19),  // e^12
+    rec(0x36016b22, 20),  // e^13
+    rec(0x24b35891, 22),  // e^14
+    rec(0x31e1995f, 23),  // e^15
+    rec(0x21e5d7a1, 25),  // e^16
+    rec(0x2e126918, 26),  // e^17
+    rec(0x3e9e4412, 27),  // e^18
+    rec(0x2a8db1f3, 29),  // e^19
+    rec(0x39d61116, 30),  // e^20
+    rec(0x7fffffff, 31),  // e^21
+};
+
+inline constexpr zelo_t kExpOverflow = rec(kMantMax, 31, kOverflow);   // x >= 21
+inline constexpr zelo_t kExpUnderflow = rec(0, 0, kUnderflow);         // x < -20
+
+ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
+    if (x.iwl > 31) [[unlikely]] {
+        // raw records only: every non-zero value is far out of range
+        if (x.mant == 0) return exp_int_pow[21];
+        return x.mant > 0 ? kExpOverflow : kExpUnderflow;
+    }
+    unsigned s = 31u - x.iwl;
+    int32_t n = x.mant >> s;                       // floor(x)
+    if (n > 20) return kExpOverflow;
+    if (n < -20) return kExpUnderflow;
+    zelo_t f = frac(x);                            // toward zero, x's iwl and err
+    int32_t k = int32_t(uint32_t(x.mant) - uint32_t(f.mant)) >> s;   // trunc(x), -20 ... 20
+    zelo_t e = exp_int_pow[k + 21];
+    if (f.mant == 0) return e;                     // integral: the table entry, no bits
+    zelo_t p = kOne, sum = kZero;
+    for (int i = 0; i < 8; ++i) {                  // power series in rising order
+        sum = add(sum, mul(exp_coef[i], p));
+        if (i < 7) p = mul(p, f);
+    }
+    // Just above 20, S falls below 1 (c0 < 1) and the product with e^20 at word
+    // length 30 would keep nothing of it: take S as 1 there.
+    if (k == 20 && lss(sum, kOne)) sum = rec(0x40000000, 1, sum.err);
+    return mul(sum, e);
+}
+
+// log2 series coefficients, near 2/ln2, 2/(3 ln2), 2/(5 ln2) (fitted values).
+inline constexpr zelo_t log2_coef[3] = {
+    rec(0x5c55201d, 2),  // 2.8853912893
+    rec(0x7b11783c, 0),  // 0.9614706318
+    rec(0x4cab5516, 0),  // 0.5989786488
+};
+inline constexpr zelo_t log2_half = rec(0x40000000, 0);        // 0.5
+inline constexpr zelo_t log2_inv_sqrt2 = rec(0x5a82799a, 0);   // 0.70710678119
+inline constexpr zelo_t kLn2 = rec(0x58b90bfc, 0);             // 0.69314718060
+inline constexpr zelo_t kLog10_2 = rec(0x268826a1, 0);         // 0.30102999554
+
+// Y + series(u) - 1/2, where series(u) = log2(u sqrt2) for u in [0.5, 1).
+ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
+    zelo_t z = div(sub(u, log2_inv_sqrt2), add(u, log2_inv_sqrt2));
+    zelo_t z3 = mul(mul(z, z), z);
+    zelo_t z5 = mul(mul(z3, z), z);
+    y = add(y, mul(log2_coef[0], z));
+    y = add(y, mul(log2_coef[1], z3));
+    y = add(y, mul(log2_coef[2], z5));
+    return sub(y, log2_half);
+}
+
+// {v.mant >> v.iwl, v.iwl, v.err} series'd, plus the word length as an integer.
+ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
+    unsigned e = v.iwl;
+    zelo_t u = rec(sar(v.mant, e), e, v.err);     // v / 2^e, at v's word length
+    return add(log2_series(y, u), from_int(int64_t(e)));
+}
+
+// A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
+// and marks the result with the domain bit through the accumulator.
+ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
+    zelo_t y = kZero;
+    if (x.mant < 0) {
+        x = abs_exact(x);
+        y.err = kDomain;
+    }
+    if (eq(x, kZero)) return rec(kMantMin, 31, kDomain);   // log2 0: zelo_min, domain bit only
+    if (eq(x, kOne)) return kZero;                         // log2 +-1: exact zero, no bits
+    if (gtr(x, kOne)) return log2_scaled(y, x);            // x / 2^iwl in [0.5, 1)
+    if (!lss(x, log2_half)) return log2_series(y, x);      // already in [0.5, 1)
+    return neg(log2_scaled(y, div(kOne, x)));              // -log2(1/x)
+}
+
+}  // namespace zelo::detail
+
+#endif
