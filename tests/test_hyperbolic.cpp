@@ -1,0 +1,128 @@
+// Hyperbolic sine, cosine and tangent: case tables of exact results, the
+// window just above 20, the saturated answers, and inputs outside the model.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct HypCase { const char *name; zelo_t x, sinh, cosh, tanh; };
+
+void check(const HypCase &c) {
+    EXPECT_EQ(zelo_sinh(c.x), c.sinh) << "sinh: " << c.name << "  x=" << to_string(c.x);
+    EXPECT_EQ(zelo_cosh(c.x), c.cosh) << "cosh: " << c.name << "  x=" << to_string(c.x);
+    EXPECT_EQ(zelo_tanh(c.x), c.tanh) << "tanh: " << c.name << "  x=" << to_string(c.x);
+}
+
+constexpr zelo_t kOne = R(0x40000000, 1);
+constexpr zelo_t kMinusOne = R(0xc0000000, 1);
+constexpr zelo_t kHalfE20 = R(0x73ac222c, 28);       // e^20 / 2
+constexpr zelo_t kMinusHalfE20 = R(0x8c53ddd4, 28);  // -e^20 / 2
+constexpr zelo_t kSaturated = R(0, 1, ZELO_ERR_OVERFLOW | ZELO_ERR_UNDERFLOW);
+constexpr zelo_t kTanhSaturated = R(0x40000000, 1, ZELO_ERR_OVERFLOW | ZELO_ERR_UNDERFLOW);
+
+// Rows with all three functions known.
+const HypCase kHyp[] = {
+    {"0", R(0, 1), R(0, 1), kOne, R(0, 0)},
+    // e^0 is exactly 1 with no bits, so the argument's bits are lost
+    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0, 1), kOne, R(0, 0)},
+    {"1", R(0x40000000, 1), R(0x4b367f14, 1), R(0x62c1d544, 1), R(0x30bdf56c, 1)},
+    {"-1", R(0xc0000000, 1), R(0xb4c980ec, 1), R(0x62c1d544, 1), R(0xcf420a94, 1)},
+    {"5", R(0x50000000, 3), R(0x4a34059c, 7), R(0x4a35bf2c, 7), R(0x3ffe8300, 1)},
+    {"10: e^-10 vanishes in the alignment", R(0x50000000, 4), R(0x560a773c, 14), R(0x560a773c, 14), kOne},
+    {"20", R(0x50000000, 5), kHalfE20, kHalfE20, kOne},
+    {"-20", R(0xb0000000, 5), kMinusHalfE20, kHalfE20, kMinusOne},
+    {"20.5: e^-20.5 underflows", R(0x52000000, 5), R(0x73ac222c, 28, 2), R(0x73ac222c, 28, 2),
+     R(0x40000000, 1, 2)},
+    {"-20.5", R(0xae000000, 5), R(0x8c53ddd4, 28, 2), R(0x73ac222c, 28, 2), R(0xc0000000, 1, 2)},
+    {"21", R(0x54000000, 5), kSaturated, kSaturated, kTanhSaturated},
+    {"-21", R(0xac000000, 5), kSaturated, kSaturated, kTanhSaturated},
+    {"25", R(0x64000000, 5), kSaturated, kSaturated, kTanhSaturated},
+    {"-25", R(0x9c000000, 5), kSaturated, kSaturated, kTanhSaturated},
+    {"20.6931473+: e^x saturates", R(1388693608, 5), kSaturated, kSaturated, kTanhSaturated},
+    {"zelo_max", R(0x7fffffff, 31), kSaturated, kSaturated, kTanhSaturated},
+};
+
+TEST(Hyperbolic, Table) { for (const auto &c : kHyp) check(c); }
+
+struct UnCase { const char *name; zelo_t x, want; };
+
+const UnCase kSinhCosh[] = {
+    {"sinh 0.5", R(0x40000000, 0), R(0x2159a033, 1)},
+    {"cosh 0.5", R(0x40000000, 0), R(0x482b066c, 1)},
+};
+const UnCase kTanh[] = {
+    {"0.25", R(0x20000000, 0), R(0x0facbf48, 1)},
+    {"0.5", R(0x40000000, 0), R(0x1d9353c4, 1)},
+    {"-0.5", R(0xc0000000, 0), R(0xe26cac3c, 1)},
+    {"2", R(0x40000000, 2), R(0x3db2a0bc, 1)},
+    {"-5", R(0xb0000000, 3), R(0xc0017d00, 1)},
+    {"10.25: not yet 1", R(0x52000000, 4), R(0x3fffc000, 1)},
+    {"15", R(0x78000000, 4), kOne},
+    {"19", R(0x4c000000, 5), kOne},
+};
+
+TEST(Sinh, Table) { EXPECT_EQ(zelo_sinh(kSinhCosh[0].x), kSinhCosh[0].want) << kSinhCosh[0].name; }
+TEST(Cosh, Table) { EXPECT_EQ(zelo_cosh(kSinhCosh[1].x), kSinhCosh[1].want) << kSinhCosh[1].name; }
+TEST(Tanh, Table) {
+    for (const auto &c : kTanh) EXPECT_EQ(zelo_tanh(c.x), c.want) << "tanh: " << c.name;
+}
+
+// From 20 up to about 20.6931473, e^|x| is e^20 and e^-|x| underflows: sinh and
+// cosh are +-e^20/2, tanh is +-1, all with the underflow bit and the argument's.
+TEST(Hyperbolic, WindowAbove20) {
+    const unsigned errs[] = {0, 4, 1};
+    auto window = [&](uint32_t m, unsigned w) {
+        for (unsigned e : errs) {
+            zelo_t x = R(m, w, e), nx = R(0u - m, w, e);
+            zelo_t half = R(0x73ac222c, 28, 2 | e), mhalf = R(0x8c53ddd4, 28, 2 | e);
+            EXPECT_EQ(zelo_sinh(x), half) << "sinh " << to_string(x);
+            EXPECT_EQ(zelo_cosh(x), half) << "cosh " << to_string(x);
+            EXPECT_EQ(zelo_tanh(x), R(0x40000000, 1, 2 | e)) << "tanh " << to_string(x);
+            EXPECT_EQ(zelo_sinh(nx), mhalf) << "sinh " << to_string(nx);
+            EXPECT_EQ(zelo_cosh(nx), half) << "cosh " << to_string(nx);
+            EXPECT_EQ(zelo_tanh(nx), R(0xc0000000, 1, 2 | e)) << "tanh " << to_string(nx);
+        }
+    };
+    // just above 20, where the series sum falls below 1
+    for (uint32_t m = 0x50000001; m <= 0x5000000d; ++m) window(m, 5);
+    for (uint32_t m : {0x50000100u, 0x50800000u, 0x52000000u, 1388693607u}) window(m, 5);
+    for (unsigned w = 6; w <= 30; ++w) window((20u << (31 - w)) + 1u, w);
+}
+
+// Inputs outside the model. Mantissa -2^31 is its own negation, so e^-x = e^x:
+// at word length 31 both underflow, the sum and difference are {0, 1} with the
+// underflow bit, and tanh divides by that zero (zelo_max with the domain bit).
+// At word length 0 it is -1 and both exponentials are e^-1.
+const HypCase kHypOpen[] = {
+    {"zelo_min", R(0x80000000, 31), R(0, 1, 2), R(0, 1, 2), R(0x7fffffff, 31, 6)},
+    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0), R(0, 1), R(0x178b5636, 1), R(0, 1)},
+    // Word lengths above 31: zero is exactly 0; any other value saturates.
+    {"0 at word length 40", R(0, 40, 7), R(0, 1), kOne, R(0, 0)},
+    {"1 at word length 40", R(1, 40), kSaturated, kSaturated, kTanhSaturated},
+    {"-1 at word length 40", R(0xffffffff, 40), kSaturated, kSaturated, kTanhSaturated},
+};
+
+TEST(Hyperbolic, OpenInputs) { for (const auto &c : kHypOpen) check(c); }
+
+// cosh is even and tanh odd exactly wherever the argument has a negation and
+// nothing saturates; sinh is odd up to the one bit that the final product
+// truncates toward minus infinity.
+TEST(Hyperbolic, Symmetry) {
+    Rng rng(51);
+    for (int i = 0; i < 20000; ++i) {
+        zelo_t x = rng.normalized();
+        if (x.mant == int32_t(0x80000000u)) continue;
+        zelo_t nx = zelo_neg(x);
+        ASSERT_EQ(zelo_cosh(x), zelo_cosh(nx)) << to_string(x);
+        zelo_t s = zelo_sinh(x), ns = zelo_sinh(nx), t = zelo_tanh(x);
+        if (s.err & ZELO_ERR_OVERFLOW) continue;   // both saturate to the same {0, 1}
+        ASSERT_EQ(zelo_tanh(nx), zelo_neg(t)) << to_string(x);
+        ASSERT_EQ(ns.err, s.err) << to_string(x);
+        ASSERT_LE(std::fabs(zelo_tod(s) + zelo_tod(ns)), std::ldexp(1.0, int(s.iwl) - 31)) << to_string(x);
+    }
+}
+
+}  // namespace
