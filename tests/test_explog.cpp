@@ -236,6 +236,8 @@ const BinCase kPow[] = {
     // ln 1 is {0, 0}: word lengths 31 and 0 fit, P is 0.
     {"1^0 with the zero at word length 31", R(0x40000000, 1), R(0, 31), kOne},
     {"10^10 overflows", R(0x50000000, 4), R(0x50000000, 4), kExpOver},
+    {"(-10)^10: overflow answer, no domain bit", R(0xb0000000, 4), R(0x50000000, 4), kExpOver},
+    {"(-10)^10.5: overflow answer plus domain bit", R(0xb0000000, 4), R(0x54000000, 4), R(0x7fffffff, 31, 5)},
     {"10^-10 underflows", R(0x50000000, 4), R(0xb0000000, 4), kExpUnder},
     {"2^(2^30): P saturates", R(0x40000000, 2), R(0x40000000, 31), kExpOver},
     {"2^(-2^30): P saturates", R(0x40000000, 2), R(0xc0000000, 31), kExpUnder},

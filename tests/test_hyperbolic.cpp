@@ -92,6 +92,21 @@ TEST(Hyperbolic, WindowAbove20) {
     for (unsigned w = 6; w <= 30; ++w) window((20u << (31 - w)) + 1u, w);
 }
 
+// From about 10.4 on, e^|x| has word length 16 and e^-|x| vanishes in the
+// alignment: tanh is exactly +-1, with the argument's bits (both exponentials
+// carry them for a fractional argument).
+TEST(Tanh, ExactlyOneFrom10_5To20) {
+    Rng rng(52);
+    for (int i = 0; i < 5000; ++i) {
+        uint64_t r = rng.next();
+        uint32_t m = 0x2a000000u + uint32_t((r >> 32) % (0x50000000u - 0x2a000000u));   // [10.5, 20) at iwl 5
+        if ((m & 0x03ffffffu) == 0) continue;                                           // integers: no bits
+        unsigned e = unsigned(r & 7);
+        EXPECT_EQ(zelo_tanh(R(m, 5, e)), R(0x40000000, 1, e)) << std::hex << "mant 0x" << m;
+        EXPECT_EQ(zelo_tanh(R(0u - m, 5, e)), R(0xc0000000, 1, e)) << std::hex << "mant -0x" << m;
+    }
+}
+
 // Inputs outside the model. Mantissa -2^31 is its own negation, so e^-x = e^x:
 // at word length 31 both underflow, the sum and difference are {0, 1} with the
 // underflow bit, and tanh divides by that zero (zelo_max with the domain bit).
