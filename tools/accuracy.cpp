@@ -54,16 +54,23 @@ const Sweep kSweeps[] = {
     {"div", "1 / x", 1.0 / 16, 16, recip, [](long double x) { return 1 / x; }},
 };
 
-// How the argument is held: as zelo_init_d builds it, or at a fixed word length.
-const int kWordLengths[] = {0, 8, 16};
-constexpr int kSeries = 3;
-const char *const kColors[kSeries] = {"#1f6fb4", "#e0791a", "#2a9d3a"};
+// How the argument is held: as zelo_init_d builds it (0), that record
+// normalized (-1), or at a fixed word length.
+const int kWordLengths[] = {0, -1, 8, 16};
+constexpr int kSeries = 4;
+const char *const kColors[kSeries] = {"#1f6fb4", "#8e44ad", "#e0791a", "#2a9d3a"};
 
-std::string series_name(int w) { return w == 0 ? "zelo_init_d" : "iwl " + std::to_string(w); }
+std::string series_name(int w) {
+    return w == 0 ? "zelo_init_d" : w < 0 ? "normalized" : "iwl " + std::to_string(w);
+}
 
-// The record for x at word length w (0: zelo_init_d), or false if x does not fit.
+// The record for x held as w says, or false if x does not fit.
 bool make_argument(double x, int w, zelo_t &z) {
-    if (w == 0) return zelo_init_d(&z, x) == 0 && z.err == 0;
+    if (w <= 0) {
+        if (zelo_init_d(&z, x) != 0 || z.err != 0) return false;
+        if (w < 0) zelo_min_iwl(&z);
+        return true;
+    }
     double scaled = std::ldexp(x, 31 - w);
     if (!(std::fabs(scaled) < 2147483648.0)) return false;
     zelo_init_mask(&z, int32_t(std::trunc(scaled)), uint16_t(w));
@@ -176,7 +183,7 @@ std::vector<double> ticks(double lo, double hi, int want) {
 std::string power_label(int d) { return "1e" + std::to_string(d); }
 
 std::string plot_svg(const Result &r) {
-    const double W = 720, H = 270, L = 64, Rm = 16, T = 30, B = 44;
+    const double W = 720, H = 290, L = 64, Rm = 16, T = 48, B = 44;
     const double pw = W - L - Rm, ph = H - T - B;
     double emin = INFINITY, emax = 0;
     for (const auto &se : r.series)
@@ -217,7 +224,7 @@ std::string plot_svg(const Result &r) {
              "</text>\n";
     }
     o += "<text x=\"" + num(L + pw / 2) + "\" y=\"" + num(H - 6) + "\" text-anchor=\"middle\">x</text>\n";
-    o += "<text x=\"" + num(L) + "\" y=\"" + num(T - 10) + "\">|zelo − long double| of " + esc(s.label) +
+    o += "<text x=\"" + num(L) + "\" y=\"" + num(T - 30) + "\">|zelo − long double| of " + esc(s.label) +
          " (log scale, maximum per column)</text>\n";
     for (int k = 0; k < kSeries; ++k) {
         const Series &se = r.series[k];
@@ -226,11 +233,14 @@ std::string plot_svg(const Result &r) {
             double e = se.envelope[size_t(c)];
             if (e < 0) continue;
             double x = L + (c + 0.5) / kColumns * pw;
-            pts += (pts.empty() ? "" : " ") + num(x, 6) + "," + num(Y(e), 6);
+            if (!pts.empty()) pts += ' ';
+            pts += num(x, 6);
+            pts += ',';
+            pts += num(Y(e), 6);
         }
         o += "<polyline class=\"series\" fill=\"none\" stroke=\"" + std::string(kColors[k]) +
              "\" stroke-width=\"1.2\" points=\"" + pts + "\"/>\n";
-        double lx = L + pw - 300 + k * 100;
+        double lx = L + k * 110;
         o += "<line x1=\"" + num(lx) + "\" x2=\"" + num(lx + 18) + "\" y1=\"" + num(T - 14) + "\" y2=\"" +
              num(T - 14) + "\" stroke=\"" + kColors[k] + "\" stroke-width=\"3\"/>\n";
         o += "<text x=\"" + num(lx + 22) + "\" y=\"" + num(T - 10) + "\">" + esc(series_name(se.w)) + "</text>\n";
@@ -268,8 +278,9 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
 
 const char kMethod[] =
     "Each function is sampled at evenly spaced arguments over the domain shown. The argument is held "
-    "either as zelo_init_d builds it (the smallest word length that holds it) or at a fixed word length "
-    "of 8 or 16 bits, which leaves 23 or 15 fraction bits. Each result is compared with the same function "
+    "as zelo_init_d builds it (the smallest word length that holds it, with one bit of headroom), as that "
+    "record normalized by zelo_min_iwl, or at a fixed word length of 8 or 16 bits, which leaves 23 or 15 "
+    "fraction bits. Each result is compared with the same function "
     "computed in long double at the exact value of the argument record, so the conversion of the sample "
     "point does not count as error. The error in units of the last place is the absolute error divided "
     "by 2^(iwl − 31) of the result at the worst argument. Samples whose result carries an error bit "
@@ -296,8 +307,8 @@ std::string page_html(const std::vector<Result> &results, long points) {
         o += "<tr>";
         if (i % kSeries == 0) {
             std::string id = results[i / kSeries].sweep->name;
-            o += "<td class=\"l\" rowspan=\"3\"><a href=\"#" + id + "\">" + esc(r.function) + "</a></td>";
-            o += "<td class=\"l\" rowspan=\"3\">" + esc(r.domain) + "</td>";
+            o += "<td class=\"l\" rowspan=\"" + std::to_string(kSeries) + "\"><a href=\"#" + id + "\">" + esc(r.function) + "</a></td>";
+            o += "<td class=\"l\" rowspan=\"" + std::to_string(kSeries) + "\">" + esc(r.domain) + "</td>";
         }
         o += "<td class=\"l\">" + esc(r.held) + "</td><td>" + r.samples + "</td><td>" + esc(r.max_err) + "</td><td>" +
              esc(r.at) + "</td><td><code>" + esc(r.result) + "</code></td><td>" + esc(r.ulps) + "</td><td>" +

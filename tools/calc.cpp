@@ -251,7 +251,7 @@ private:
             ++i_;
             NodePtr a = unary();
             need_record(*a);
-            n->text = "-";
+            n->text.assign(1, '-');
             n->end = a->end;
             n->args.push_back(std::move(a));
             return n;

@@ -77,7 +77,7 @@ inline std::string exact_decimal(int32_t mant, unsigned iwl, size_t max_int_digi
         for (int i = 0; i < places; ++i) d.mul(5);
         s = d.str();
         if (s.size() <= size_t(places)) s.insert(0, size_t(places) + 1 - s.size(), '0');
-        s.insert(s.size() - size_t(places), ".");
+        s.insert(s.size() - size_t(places), 1, '.');
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
     }

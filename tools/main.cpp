@@ -33,7 +33,7 @@ Options
                      computed from its actual operands
   -j, --json         print one JSON object per expression instead of text
       --accuracy DIR sweep every elementary function, sqrt and division over
-                     its domain, at three word lengths of the argument, against
+                     its domain, with the argument held four ways, against
                      long double, and write DIR/index.html (one page, inline
                      SVG plots) and DIR/accuracy.md (the table)
       --points N     samples per function and word length for --accuracy

@@ -10,7 +10,7 @@ import xml.etree.ElementTree as ET
 CALC, OUT = sys.argv[1], sys.argv[2]
 FUNCTIONS = ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10", "pow",
              "sinh", "cosh", "tanh", "sqrt", "div"]
-WORD_LENGTHS = 3
+WORD_LENGTHS = 4
 XHTML = "{http://www.w3.org/1999/xhtml}"
 SVG = "{http://www.w3.org/2000/svg}"
 
