@@ -105,6 +105,7 @@ void print_help() {
 
 struct Options {
     bool trace = false, json = false;
+    bool echo = true; // text reports start with the expression (not at a prompt)
     const char *accuracy_dir = nullptr;
     long points = 100001;
     std::vector<std::string> exprs;
@@ -169,8 +170,9 @@ Options parse_options(int argc, char **argv) {
     return o;
 }
 
-// Evaluates one expression and prints its report; false if it did not parse.
-bool run_one(const Options &o, const std::string &where, const std::string &expr) {
+// Evaluates one expression and prints its report, after a blank line if an
+// earlier text report was printed; false if it did not parse.
+bool run_one(const Options &o, const std::string &where, const std::string &expr, bool &printed) {
     zelo_calc::Parsed p = zelo_calc::parse(expr);
     if (!p.root) {
         std::fputs(zelo_calc::format_error(where, expr, p.error).c_str(), stderr);
@@ -182,6 +184,9 @@ bool run_one(const Options &o, const std::string &where, const std::string &expr
     zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr);
     std::string out = o.json ? zelo_calc::format_json(expr, v, o.trace ? &trace : nullptr)
                              : zelo_calc::format_text(expr, v, o.trace ? &trace : nullptr);
+    if (!o.echo && !o.json) out.erase(0, out.find('\n') + 1);
+    if (printed && !o.json) out.insert(0, 1, '\n');
+    printed = true;
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
     return true;
@@ -191,22 +196,21 @@ bool run_one(const Options &o, const std::string &where, const std::string &expr
 
 int main(int argc, char **argv) {
     Options o = parse_options(argc, argv);
+    bool interactive = o.exprs.empty() && isatty(0) && isatty(1);
+    o.echo = !interactive;
     if (o.accuracy_dir) return zelo_calc::write_accuracy(o.accuracy_dir, o.points) ? 0 : 1;
 
     bool all_ok = true;
+    bool printed = false;
     if (!o.exprs.empty()) {
-        for (size_t i = 0; i < o.exprs.size(); ++i) {
-            if (i && !o.json) std::fputs("\n", stdout);
-            all_ok &= run_one(o, "argument " + std::to_string(i + 1), o.exprs[i]);
-        }
+        for (size_t i = 0; i < o.exprs.size(); ++i)
+            all_ok &= run_one(o, "argument " + std::to_string(i + 1), o.exprs[i], printed);
         return all_ok ? 0 : 1;
     }
 
-    bool interactive = isatty(0) && isatty(1);
     if (interactive && !o.json) std::fputs("zelo-calc: one expression per line; --help for the language, Ctrl-D to end\n", stdout);
     std::string line;
     long lineno = 0;
-    bool printed = false;
     for (;;) {
         if (interactive) {
             std::fputs("zelo> ", stdout);
@@ -217,9 +221,8 @@ int main(int argc, char **argv) {
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (printed && !o.json && !interactive) std::fputs("\n", stdout);
-        all_ok &= run_one(o, "line " + std::to_string(lineno), line);
-        printed = true;
+        if (interactive) printed = false; // the prompt separates the reports
+        all_ok &= run_one(o, "line " + std::to_string(lineno), line, printed);
     }
     if (interactive) std::fputs("\n", stdout);
     return all_ok ? 0 : 1;

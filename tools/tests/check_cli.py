@@ -61,6 +61,10 @@ check(len(objs) == 2 and objs[0]["ok"] is False and objs[0]["column"] == 3, f"ma
 check(objs[0]["where"] == "argument 1" and "expected a number" in objs[0]["error"], f"malformed --json {out}")
 check(objs[1]["ok"] is True and objs[1]["mant"] == "0x40000000", f"after malformed --json {out}")
 
+# Reports are separated by one blank line; a failed expression leaves no gap.
+rc, out, err = run(["1 +", "2", "3"])
+check(rc == 1 and out.startswith("2\n") and out.count("\n\n") == 1 and "\n\n3\n" in out, f"separators: {out!r}")
+
 # Text output of one expression.
 rc, out, err = run(["sin(1.0)"])
 check(rc == 0, f"text exit status {rc}")
