@@ -191,7 +191,7 @@ std::string plot_svg(const Result &r) {
             if (e > 0) emin = std::min(emin, e), emax = std::max(emax, e);
     int dlo = emax > 0 ? int(std::floor(std::log10(emin))) : -10;
     int dhi = emax > 0 ? int(std::ceil(std::log10(emax))) : -9;
-    dlo = std::max(dlo, dhi - 14);
+    dlo = std::max(dlo, dhi - 20);
     if (dhi <= dlo) dhi = dlo + 1;
     const Sweep &s = *r.sweep;
     auto X = [&](double x) { return L + (x - s.lo) / (s.hi - s.lo) * pw; };
@@ -208,7 +208,7 @@ std::string plot_svg(const Result &r) {
     o += "<rect x=\"" + num(L) + "\" y=\"" + num(T) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
          "\" fill=\"#fcfcfc\" stroke=\"#888\"/>\n";
     // Decades of the error axis.
-    int dstep = (dhi - dlo) > 8 ? 2 : 1;
+    int dstep = (dhi - dlo) > 16 ? 3 : (dhi - dlo) > 8 ? 2 : 1;
     for (int d = dlo; d <= dhi; d += dstep) {
         double y = Y(std::pow(10.0, d));
         o += "<line x1=\"" + num(L) + "\" x2=\"" + num(L + pw) + "\" y1=\"" + num(y, 6) + "\" y2=\"" + num(y, 6) +
