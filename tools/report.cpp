@@ -1,0 +1,183 @@
+// Text and JSON output of zelo-calc.
+#include "report.h"
+#include "decimal.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace zelo_calc {
+
+namespace {
+
+std::string errors_line(unsigned err) {
+    return err ? err_names(err) : std::string("none");
+}
+
+// Signed error and its size in units of the result's last place.
+struct Deviation {
+    bool defined = false;
+    long double abs = 0;
+    long double ulps = 0;
+};
+
+Deviation deviation(zelo_t r, long double ref) {
+    Deviation d;
+    if (!std::isfinite(ref)) return d;
+    d.defined = true;
+    d.abs = record_value(r) - ref;
+    d.ulps = d.abs / record_ulp(r);
+    return d;
+}
+
+std::string fmt(const char *f, long double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+std::string json_number(long double v, int digits = 21) {
+    if (!std::isfinite(v)) return "null";
+    return ld_text(v, digits);
+}
+
+std::string json_record(zelo_t z) {
+    char b[96];
+    std::snprintf(b, sizeof b, "{\"mant\": \"0x%08x\", \"iwl\": %u, \"err\": %u}", uint32_t(z.mant),
+                  unsigned(z.iwl), unsigned(z.err));
+    return b;
+}
+
+} // namespace
+
+std::string format_error(std::string_view where, std::string_view expr, const ParseError &e) {
+    std::string s = "zelo-calc: " + std::string(where) + ", column " + std::to_string(e.pos + 1) +
+                    ": error: " + e.message + "\n";
+    std::string shown(expr);
+    for (char &c : shown)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    s += "    " + shown + "\n";
+    s += "    " + std::string(e.pos, ' ') + "^\n";
+    return s;
+}
+
+std::string format_trace(const std::vector<TraceCall> &trace) {
+    std::string s;
+    for (const auto &t : trace) {
+        std::string line = "  " + t.function;
+        bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 &&
+                           t.function != "zelo_erraddset";
+        if (!is_constant) {
+            line += "(";
+            for (size_t i = 0; i < t.args.size(); ++i) line += (i ? ", " : "") + t.args[i];
+            line += ")";
+        }
+        if (t.int_result) {
+            line += " = " + std::to_string(t.iresult);
+        } else {
+            line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
+            if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
+                Deviation d = deviation(t.result, t.local_ref);
+                if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
+            }
+        }
+        s += line + "\n";
+    }
+    return s;
+}
+
+std::string format_text(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {
+    std::string s(expr);
+    s += "\n";
+    if (trace) s += format_trace(*trace);
+    if (v.kind == Kind::Int) {
+        s += "  = " + std::to_string(v.ival) + "\n";
+        s += "  long double  " + ld_text(v.ref) + (v.ref == (long double)v.ival ? "  (agrees)\n" : "  (differs)\n");
+        return s;
+    }
+    const zelo_t r = v.rec;
+    s += "  = " + exact_decimal(r) + "\n";
+    s += "  record       " + record_text(r) + "   error bits: " + errors_line(r.err) + "\n";
+    s += "  long double  " + ld_text(v.ref) + "\n";
+    Deviation d = deviation(r, v.ref);
+    if (d.defined) {
+        s += "  abs error    " + fmt("%.6Lg", std::fabs(d.abs));
+        if (d.abs != 0)
+            s += " = " + fmt("%.4Lg", std::fabs(d.ulps)) + " units of the last place (2^" +
+                 std::to_string(int(r.iwl) - 31) + "), zelo " + (d.abs < 0 ? "below" : "above");
+        s += "\n";
+    } else {
+        s += "  abs error    undefined: the long double result is " + ld_text(v.ref) + "\n";
+    }
+    return s;
+}
+
+std::string json_string(std::string_view in) {
+    std::string s = "\"";
+    for (unsigned char c : in) {
+        switch (c) {
+            case '"': s += "\\\""; break;
+            case '\\': s += "\\\\"; break;
+            case '\n': s += "\\n"; break;
+            case '\t': s += "\\t"; break;
+            case '\r': s += "\\r"; break;
+            default:
+                if (c < 0x20) {
+                    char b[8];
+                    std::snprintf(b, sizeof b, "\\u%04x", c);
+                    s += b;
+                } else {
+                    s += char(c);
+                }
+        }
+    }
+    return s + "\"";
+}
+
+std::string format_json(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {
+    std::string s = "{\"expression\": " + json_string(expr) + ", \"ok\": true";
+    if (v.kind == Kind::Int) {
+        s += ", \"type\": \"int\", \"int\": " + std::to_string(v.ival);
+        s += ", \"long_double\": " + json_number(v.ref);
+    } else {
+        const zelo_t r = v.rec;
+        char b[160];
+        std::snprintf(b, sizeof b, ", \"type\": \"record\", \"mant\": \"0x%08x\", \"mant_int\": %d, \"iwl\": %u, \"err\": %u",
+                      uint32_t(r.mant), int(r.mant), unsigned(r.iwl), unsigned(r.err));
+        s += b;
+        s += ", \"errors\": [";
+        const char *names[] = {"OVERFLOW", "UNDERFLOW", "DOMAIN"};
+        bool first = true;
+        for (unsigned i = 0; i < 3; ++i)
+            if (r.err & (1u << i)) {
+                s += std::string(first ? "" : ", ") + "\"" + names[i] + "\"";
+                first = false;
+            }
+        s += "]";
+        s += ", \"value\": " + json_string(exact_decimal(r));
+        s += ", \"long_double\": " + json_number(v.ref);
+        Deviation d = deviation(r, v.ref);
+        s += ", \"abs_error\": " + (d.defined ? json_number(std::fabs(d.abs), 6) : std::string("null"));
+        s += ", \"ulp_error\": " + (d.defined ? json_number(d.ulps, 6) : std::string("null"));
+    }
+    if (trace) {
+        s += ", \"trace\": [";
+        for (size_t i = 0; i < trace->size(); ++i) {
+            const TraceCall &t = (*trace)[i];
+            s += i ? ", " : "";
+            s += "{\"call\": " + json_string(t.function) + ", \"args\": [";
+            for (size_t k = 0; k < t.args.size(); ++k) s += (k ? ", " : "") + json_string(t.args[k]);
+            s += "], \"result\": ";
+            s += t.int_result ? std::to_string(t.iresult) : json_record(t.result);
+            s += "}";
+        }
+        s += "]";
+    }
+    return s + "}\n";
+}
+
+std::string format_json_error(std::string_view where, std::string_view expr, const ParseError &e) {
+    return "{\"expression\": " + json_string(expr) + ", \"ok\": false, \"where\": " + json_string(where) +
+           ", \"column\": " + std::to_string(e.pos + 1) + ", \"error\": " + json_string(e.message) + "}\n";
+}
+
+} // namespace zelo_calc

@@ -1,0 +1,27 @@
+// How zelo-calc shows a result: text for people, JSON lines for scripts, and
+// the one-line parse error with its caret.
+#ifndef ZELO_TOOLS_REPORT_H
+#define ZELO_TOOLS_REPORT_H
+
+#include "calc.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelo_calc {
+
+// "where": "argument 2" or "line 7". The message line, then the expression and a caret.
+std::string format_error(std::string_view where, std::string_view expr, const ParseError &e);
+
+std::string format_text(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace);
+std::string format_trace(const std::vector<TraceCall> &trace);
+
+std::string format_json(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace);
+std::string format_json_error(std::string_view where, std::string_view expr, const ParseError &e);
+
+std::string json_string(std::string_view s);
+
+} // namespace zelo_calc
+
+#endif

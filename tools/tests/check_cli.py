@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""zelo-calc as a program: JSON read back, text output, stdin, exit statuses."""
+import json
+import math
+import subprocess
+import sys
+from fractions import Fraction
+
+CALC = sys.argv[1]
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+
+
+def run(args, stdin=None):
+    p = subprocess.run([CALC] + args, input=stdin, capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def value_of(rec):
+    mant = int(rec["mant"], 16)
+    if mant >= 2**31:
+        mant -= 2**32
+    return Fraction(mant) * Fraction(2) ** (rec["iwl"] - 31)
+
+
+# --json --trace, parsed back: one object per expression.
+rc, out, err = run(["--json", "--trace", "sin(1.0)", "1 < 2", "sqrt(-4)"])
+check(rc == 0, f"--json exit status {rc}: {err}")
+lines = out.splitlines()
+check(len(lines) == 3, f"--json gave {len(lines)} lines")
+objs = [json.loads(l) for l in lines]
+sin = objs[0]
+check(sin["expression"] == "sin(1.0)" and sin["ok"] is True and sin["type"] == "record", f"sin header {sin}")
+check((sin["mant"], sin["iwl"], sin["err"]) == ("0x35daa900", 1, 0), f"sin record {sin}")
+check(sin["mant_int"] == 0x35DAA900 and sin["errors"] == [], f"sin mant_int/errors {sin}")
+exact = value_of(sin)
+check(Fraction(sin["value"]) == exact, f"sin value {sin['value']} is not the record's exact value")
+check(abs(sin["long_double"] - math.sin(1.0)) < 1e-15, f"sin long double {sin['long_double']}")
+check(abs(sin["abs_error"] - abs(float(exact) - math.sin(1.0))) < 1e-12, f"sin abs_error {sin['abs_error']}")
+check(abs(sin["ulp_error"] - (float(exact) - math.sin(1.0)) * 2**30) < 1e-3, f"sin ulp_error {sin['ulp_error']}")
+calls = [t["call"] for t in sin["trace"]]
+check(calls == ["zelo_init_d", "zelo_sin"], f"sin trace {calls}")
+check(sin["trace"][1]["args"] == ["{0x40000000, 1, 0}"], f"sin trace args {sin['trace'][1]}")
+check(sin["trace"][1]["result"] == {"mant": "0x35daa900", "iwl": 1, "err": 0}, f"sin trace result {sin['trace'][1]}")
+cmp = objs[1]
+check(cmp["type"] == "int" and cmp["int"] == 1 and cmp["long_double"] == 1, f"comparison {cmp}")
+check([t["call"] for t in cmp["trace"]] == ["zelo_init_i", "zelo_init_i", "zelo_lss"], f"comparison trace {cmp}")
+root = objs[2]
+check((root["mant"], root["iwl"], root["err"], root["errors"]) == ("0x40000000", 2, 4, ["DOMAIN"]), f"sqrt(-4) {root}")
+check(root["long_double"] is None and root["abs_error"] is None, f"sqrt(-4) reference {root}")
+
+# A malformed expression in --json mode: an error object, the others still run.
+rc, out, err = run(["--json", "2+", "1"])
+check(rc == 1, f"malformed --json exit status {rc}")
+objs = [json.loads(l) for l in out.splitlines()]
+check(len(objs) == 2 and objs[0]["ok"] is False and objs[0]["column"] == 3, f"malformed --json {out}")
+check(objs[0]["where"] == "argument 1" and "expected a number" in objs[0]["error"], f"malformed --json {out}")
+check(objs[1]["ok"] is True and objs[1]["mant"] == "0x40000000", f"after malformed --json {out}")
+
+# Reports are separated by one blank line; a failed expression leaves no gap.
+rc, out, err = run(["1 +", "2", "3"])
+check(rc == 1 and out.startswith("2\n") and out.count("\n\n") == 1 and "\n\n3\n" in out, f"separators: {out!r}")
+
+# Text output of one expression.
+rc, out, err = run(["sin(1.0)"])
+check(rc == 0, f"text exit status {rc}")
+check("= 0.8414709568023681640625\n" in out, f"text value: {out}")
+check("{0x35daa900, 1, 0}" in out and "error bits: none" in out, f"text record: {out}")
+check("long double  0.84147098480789650" in out, f"text long double: {out}")
+check("30.07 units of the last place (2^-30), zelo below" in out, f"text error: {out}")
+
+# --trace in text form names each call with operand and result records.
+rc, out, err = run(["--trace", "1/3"])
+check("  zelo_div({0x40000000, 1, 0}, {0x30000000, 3, 0}) = {" in out, f"text trace: {out}")
+
+# Standard input: one expression per line, comments and blank lines skipped,
+# a malformed line reported with line, column and caret, the next line read.
+rc, out, err = run([], stdin="sin(1.0)\n# a comment\n\n1 +* 2\ncos(1.0)\n")
+check(rc == 1, f"stdin exit status {rc}")
+check("{0x35daa900, 1, 0}" in out and "{0x22945016, 1, 0}" in out, f"stdin results: {out}")
+err_lines = err.splitlines()
+check(len(err_lines) == 3, f"stdin error lines: {err!r}")
+if len(err_lines) == 3:
+    check(err_lines[0].startswith("zelo-calc: line 4, column 4: error: "), f"stdin error line: {err_lines[0]}")
+    check(err_lines[1] == "    1 +* 2", f"stdin echo: {err_lines[1]!r}")
+    check(err_lines[2] == "       ^", f"stdin caret: {err_lines[2]!r}")
+rc, out, err = run([], stdin="1\n2\n")
+check(rc == 0, f"stdin all good exit status {rc}")
+
+# An argument starting with '-' is an expression; '--' ends the options.
+rc, out, err = run(["-1.5*2"])
+check(rc == 0 and "= -3\n" in out, f"negative expression: {rc} {out} {err}")
+rc, out, err = run(["--", "--1"])
+check(rc == 0 and "= 1\n" in out, f"after --: {rc} {out} {err}")
+
+# Bad options exit with 2.
+for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy", "d", "--points", "1"],
+             ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"]):
+    rc, out, err = run(args)
+    check(rc == 2 and "zelo-calc:" in err, f"{args}: exit status {rc}, stderr {err!r}")
+
+# --help documents options, syntax and every function.
+rc, out, err = run(["--help"])
+check(rc == 0, f"--help exit status {rc}")
+for word in ["--trace", "--json", "--accuracy", "--points", "zelo_init_d", "zelo_init_i", "zelo_init_mask",
+             "pi", "min", "max", "Exit status"] + \
+        ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log", "log2", "log10", "pow", "sqrt", "sinh", "cosh",
+         "tanh", "abs", "neg", "floor", "ceil", "round", "frac", "trunc", "shl", "shr"]:
+    check(word in out, f"--help does not mention {word}")
+
+if failures:
+    print("\n".join("FAIL: " + f for f in failures))
+    sys.exit(1)
+print("zelo-calc command line: all checks passed")

@@ -1,0 +1,432 @@
+// zelo-calc's parser, evaluator and printer: expressions against exact records,
+// malformed input against its message and column, exact decimal text.
+#include "calc.h"
+#include "decimal.h"
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using zelo_calc::Kind;
+
+constexpr zelo_t R(uint32_t mant, unsigned iwl, unsigned err = 0) {
+    return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
+}
+
+std::string show(zelo_t z) { return zelo_calc::record_text(z) + " " + zelo_calc::err_names(z.err); }
+
+struct RecordCase {
+    const char *expr;
+    zelo_t want;
+};
+
+// Expected records are the library's documented examples; where an example
+// names a record that a literal would not build, the record is written raw.
+const RecordCase kRecordCases[] = {
+    // Integer literals through zelo_init_i (zelo_init_l beyond int).
+    {"0", R(0, 1)},
+    {"1", R(0x40000000, 1)},
+    {"3", R(0x30000000, 3)},
+    {"5", R(0x28000000, 4)},
+    {"100", R(0x32000000, 8)},
+    {"12345", R(0x30390000, 15)},
+    {"0x10", R(0x40000000, 5)},
+    {"1073741824", R(0x40000000, 31)},
+    {"1073741825", R(0x7fffffff, 31, 1)},
+    {"2147483647", R(0x7fffffff, 31, 1)},
+    {"3000000000", R(0x7fffffff, 31, 1)},
+    // Floating-point literals through zelo_init_d; unary minus is zelo_neg.
+    {"1.5", R(0x30000000, 2)},
+    {"-1.5", R(0xd0000000, 2)},
+    {"0.1", R(0x06666666, 1)},
+    {"-0.1", R(0xf999999a, 1)},
+    {".25", R(0x10000000, 1)},
+    {"0x1.8p0", R(0x30000000, 2)},
+    {"1073741824.0", R(0x40000000, 31)},
+    {"1e10", R(0x7fffffff, 31, 1)},
+    {"-1e10", R(0x80000001, 31, 1)},
+    {"1e-10", R(0, 1)},
+    // Raw records and constants.
+    {"{0x12345678, 5}", R(0x12345678, 5)},
+    {"{0x40000000, 1, 2}", R(0x40000000, 1, 2)},
+    {"{-0x40000000, 2, 3}", R(0xc0000000, 2, 3)},
+    {"{ -1073741824 , 2 }", R(0xc0000000, 2)},
+    {"{0x80000000, 31}", R(0x80000000, 31)},
+    {"pi", R(0x6487ed51, 2)},
+    {"min", R(0x80000000, 31)},
+    {"max", R(0x7fffffff, 31)},
+    // Sums and differences.
+    {"1 + 1", R(0x40000000, 2)},
+    {"{0x60000000, 1} + {0xf0000000, 1}", R(0x50000000, 1)},
+    {"{1, 1} + {1, 1}", R(0, 1)},
+    {"{0x60000000, 2} + 0.001", R(0x60083126, 2)},
+    {"1 + max", R(0x7fffffff, 31, 1)},
+    {"min + min", R(0x7fffffff, 31, 1)},
+    {"{0x40000000, 1, 2} + {0x7fffffff, 31, 4}", R(0x7fffffff, 31, 7)},
+    {"min - {0, 0}", R(0x7fffffff, 31, 1)},
+    {"{0x80000001, 5} + {0x80000001, 5}", R(0x80000000, 6)},
+    // Precedence and grouping (hand-derived: 1 + 2 is 3, 2 * 2 is 4, (2 - 1) - 1 is 0).
+    {"1 + 1 * 2", R(0x60000000, 2)},
+    {"(1 + 1) * 2", R(0x40000000, 3)},
+    {"2 - 1 - 1", R(0, 1)},
+    // Products and quotients.
+    {"1.5 * 1.5", R(0x48000000, 2)},
+    {"{0x60000000, 2} * -2", R(0xa0000000, 3)},
+    {"pi * 2", R(0x6487ed50, 3)},
+    {"pi * pi", R(0x4ef4f325, 4)},
+    {"{0x40000000, 0} * {0x40000000, 0}", R(0x20000000, 0)},
+    {"{0, 17} * {0xfffffffb, 20}", R(0x80000000, 31, 1)},
+    {"1 / 1", R(0x40000000, 1)},
+    {"{0x70000000, 3} / 2", R(0x70000000, 2)},
+    {"{0x90000000, 3} / 2", R(0x90000000, 2)},
+    {"1 / {0x60000000, 2}", R(0x15555554, 1)},
+    {"1 / {0x10000000, 1}", R(0x40000000, 3)},
+    {"{0x40000000, 10} / {0x10000000, 1}", R(0x40000000, 12)},
+    {"1024 / 1", R(0x7fffffff, 31, 1)},
+    {"{0x64000000, 7} / {0x70000000, 3}", R(0x72492000, 4)},
+    {"{0x40000000, 11, 2} / {0, 5, 1}", R(0x7fffffff, 31, 7)},
+    {"{1, 0, 3} / {0x40000000, 31}", R(0, 0)},
+    {"{0, 17} / 0.001", R(0x7fffffff, 31, 1)},
+    {"0 / 0.001", R(0, 1)},
+    {"1 / {0x40000000, 31}", R(0, 1)},
+    // Single-operand operations and normalization.
+    {"neg(min)", R(0x80000000, 31)},
+    {"abs(min)", R(0x80000000, 31)},
+    {"abs(-1.5)", R(0x30000000, 2)},
+    {"shl({0x40000000, 1}, 1)", R(0x80000000, 1)},
+    {"shl(1, 33)", R(0x80000000, 1)},
+    {"shl(1, -1)", R(0, 1)},
+    {"shr({0xffffffff, 5}, 4)", R(0xffffffff, 5)},
+    {"norm({0, 17, 3})", R(0, 1, 3)},
+    {"norm({3, 5})", R(0x30, 1)},
+    {"norm({0xc0000001, 3})", R(0x80000002, 2)},
+    // Integer and fractional parts.
+    {"frac({0xa0000000, 1, 3})", R(0xe0000000, 1, 3)},
+    {"frac({0xa8000000, 2})", R(0xe8000000, 2)},
+    {"floor({0xa0000000, 1})", R(0x80000000, 1)},
+    {"floor({0xe0000000, 0})", R(0x80000000, 0)},
+    {"ceil({0xe0000000, 1})", R(0, 1)},
+    {"ceil({0x58000000, 2})", R(0x60000000, 2)},
+    {"round({0xe0000000, 1})", R(0xc0000000, 1)},
+    {"round({0xb0000000, 2})", R(0xa0000000, 2)},
+    {"round(0.5)", R(0x40000000, 1)},
+    {"trunc({0x58000000, 2})", R(0x40000000, 2)},
+    {"trunc({0xa8000000, 2})", R(0xc0000000, 2)},
+    // Square root.
+    {"sqrt(1)", R(0x40000000, 1)},
+    {"sqrt(2)", R(0x5a820000, 1)},
+    {"sqrt(4)", R(0x40000000, 2)},
+    {"sqrt({0xc0000000, 3, 1})", R(0x40000000, 2, 5)},
+    {"sqrt(pi)", R(0x716f0000, 1)},
+    {"sqrt(max)", R(0x5a820000, 16)},
+    {"sqrt({0x3fffffff, 1})", R(0x3fff8000, 1)},
+    {"sqrt({0, 17, 5})", R(0, 0, 2)},
+    {"sqrt({1, 0, 3})", R(0, 1, 3)},
+    {"sqrt({3, 0})", R(0x00008000, 1)},
+    // Circular functions.
+    {"sin(1.0)", R(0x35daa900, 1)},
+    {"sin({0x40000000, 1, 2})", R(0x35daa900, 1, 2)},
+    {"sin(-1.0)", R(0xca255700, 1)},
+    {"sin({0x6487ed51, 0})", R(0x2d413cbe, 1)},
+    {"sin({0x6487ed51, 1})", R(0x40000000, 1)},
+    {"sin(pi)", R(0x0000000c, 1)},
+    {"sin({0x50000000, 4})", R(0xdd2ec308, 1)},
+    {"sin({0x6487ed51, 12})", R(0, 31, 1)},
+    {"cos(1.0)", R(0x22945016, 1)},
+    {"cos(-1.0)", R(0x22945016, 1)},
+    {"cos(0)", R(0x40000000, 1)},
+    {"cos(pi)", R(0xc0000000, 1)},
+    {"cos({0x6487ed51, 1})", R(0x00000002, 1)},
+    {"cos({0x50000000, 3})", R(0x12278548, 1)},
+    {"tan(1.0)", R(0x63ac9154, 1)},
+    {"tan(-1.0)", R(0x9c536eac, 1)},
+    {"tan(pi)", R(0xfffffff4, 1)},
+    {"tan({0x3243f6ac, 2})", R(0x7fffffff, 31, 4)},
+    // Inverse circular functions.
+    {"atan(1)", R(0x6487ed51, 0)},
+    {"atan({0x40000000, 1, 6})", R(0x6487ed51, 0)},
+    {"atan(-1)", R(0x9b7812af, 0)},
+    {"atan(0.5)", R(0x1dac66fc, 1)},
+    {"atan({0x60000000, 2})", R(0x4ff05da8, 1)},
+    {"atan({0x60000000, 3})", R(0x59f62188, 1)},
+    {"atan({0x40000000, 16})", R(0x64876d50, 1)},
+    {"asin(1)", R(0x6487ed51, 1)},
+    {"asin(-1)", R(0x9b7812af, 1)},
+    {"asin(2)", R(0x7fffffff, 31, 4)},
+    {"asin(-0.5)", R(0xde7d20ac, 1)},
+    {"asin(0.8)", R(0x3b591ffe, 1)},
+    {"acos(1)", R(0, 0)},
+    {"acos(-1)", R(0x6487ed51, 2)},
+    {"acos(0)", R(0x6487ed51, 1)},
+    {"acos(-0.5)", R(0x43056654, 2)},
+    {"acos(0.8)", R(0x292ecd4e, 1)},
+    // Exponential, logarithms, power.
+    {"exp(0)", R(0x40000000, 1)},
+    {"exp(1)", R(0x2b7e1516, 3)},
+    {"exp(-1)", R(0x178b5636, 1)},
+    {"exp({0x40000000, 0, 4})", R(0x6984a6a0, 1, 4)},
+    {"exp({1, 0})", R(0x3fffff28, 1)},
+    {"exp({0x54000000, 4})", R(0x46ed509a, 16)},
+    {"exp(20)", R(0x39d61116, 30)},
+    {"exp(21)", R(0x7fffffff, 31, 1)},
+    {"exp(-20)", R(0x00000002, 1)},
+    {"exp(-21)", R(0, 0, 2)},
+    {"log2(0)", R(0x80000000, 31, 4)},
+    {"log2(1)", R(0, 0)},
+    {"log2(-1)", R(0, 0)},
+    {"log2(2)", R(0x40000018, 1)},
+    {"log2({0x40000000, 0})", R(0xc0000018, 1)},
+    {"log2({0x20000000, 0})", R(0xbffffff0, 2)},
+    {"log2(pi)", R(0x69b21ce8, 1)},
+    {"log2({0xc0000000, 2, 3})", R(0x40000018, 1, 7)},
+    {"log2(max)", R(0x45e44536, 6, 1)},
+    {"log2({8, 0})", R(0x8e000000, 5)},
+    {"log(0)", R(0, 1, 4)},
+    {"log10(0)", R(0, 1, 4)},
+    {"log(1)", R(0, 0)},
+    {"log(2)", R(0x2c5c860e, 1)},
+    {"log10(2)", R(0x13441357, 1)},
+    {"log({0x40000000, 0})", R(0xd3a37a12, 1)},
+    {"log({0x50000000, 4})", R(0x49aec6ed, 2)},
+    {"log10({0x50000000, 4})", R(0x3ffffffc, 1)},
+    {"log(max)", R(0x60e3f3d6, 5, 1)},
+    {"log10(max)", R(0x5428706c, 4, 1)},
+    {"pow(2, {0x60000000, 2})", R(0x7ffffef4, 3)},
+    {"pow(4, {0x40000000, 0})", R(0x7fffff24, 1)},
+    {"pow(2, 1)", R(0x7fffff30, 1)},
+    {"pow(pi, 1)", R(0x6487ece0, 2)},
+    {"pow(-2, {0x60000000, 2})", R(0x7ffffef4, 3, 4)},
+    {"pow(-1, {0x60000000, 2})", R(0x40000000, 1)},
+    {"pow(0, {0x60000000, 2})", R(0x40000000, 1)},
+    {"pow(2, {0, 31})", R(0x7fffffff, 31, 1)},
+    {"pow(10, 10)", R(0x7fffffff, 31, 1)},
+    // Hyperbolic functions.
+    {"sinh(0)", R(0, 1)},
+    {"cosh(0)", R(0x40000000, 1)},
+    {"sinh({0x40000000, 0})", R(0x2159a033, 1)},
+    {"cosh({0x40000000, 0})", R(0x482b066c, 1)},
+    {"sinh(1)", R(0x4b367f14, 1)},
+    {"cosh(1)", R(0x62c1d544, 1)},
+    {"sinh(-1)", R(0xb4c980ec, 1)},
+    {"sinh({0x50000000, 3})", R(0x4a34059c, 7)},
+    {"cosh({0x50000000, 4})", R(0x560a773c, 14)},
+    {"sinh(21)", R(0, 1, 3)},
+    {"tanh(0)", R(0, 0)},
+    {"tanh(1)", R(0x30bdf56c, 1)},
+    {"tanh(-1)", R(0xcf420a94, 1)},
+    {"tanh({0x20000000, 0})", R(0x0facbf48, 1)},
+    {"tanh(2)", R(0x3db2a0bc, 1)},
+    {"tanh({0x52000000, 4})", R(0x3fffc000, 1)},
+    {"tanh(21)", R(0x40000000, 1, 3)},
+    {"tanh(-21)", R(0x40000000, 1, 3)},
+};
+
+TEST(Calc, ExpressionsGiveTheDocumentedRecords) {
+    for (const auto &c : kRecordCases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr << ": " << p.error.message;
+        zelo_calc::Value v = zelo_calc::evaluate(*p.root);
+        ASSERT_EQ(v.kind, Kind::Record) << c.expr;
+        EXPECT_TRUE(v.rec.mant == c.want.mant && v.rec.iwl == c.want.iwl && v.rec.err == c.want.err)
+            << c.expr << ": got " << show(v.rec) << ", want " << show(c.want);
+    }
+}
+
+struct IntCase {
+    const char *expr;
+    int want;
+};
+
+const IntCase kIntCases[] = {
+    {"max > min", 1},
+    {"min < max", 1},
+    {"{1, 0} == {0, 1}", 1},
+    {"{0xffffffff, 0} == {0, 1}", 0},
+    {"{0xffffffff, 0} < {0, 1}", 1},
+    {"1 == {0x20000000, 2}", 1},
+    {"1 >= {0x7fffffff, 0}", 1},
+    {"1 > {0x7fffffff, 0}", 1},
+    {"{0, 0} != {0, 17}", 0},
+    {"1 <= 0.5", 0},
+    {"(pi == pi)", 1},
+    {"sign(0)", 0},
+    {"sign({0x80000000, 0})", 1},
+    {"toi({0xa0000000, 1})", -2},
+    {"toi(max)", 2147483647},
+};
+
+TEST(Calc, ComparisonsAndIntFunctions) {
+    for (const auto &c : kIntCases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr << ": " << p.error.message;
+        zelo_calc::Value v = zelo_calc::evaluate(*p.root);
+        ASSERT_EQ(v.kind, Kind::Int) << c.expr;
+        EXPECT_EQ(v.ival, c.want) << c.expr;
+    }
+}
+
+// Every operator is one library call; the trace lists them in evaluation order.
+TEST(Calc, TraceHasOneCallPerOperator) {
+    struct {
+        const char *expr;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"sin(1.0)", {"zelo_init_d", "zelo_sin"}},
+        {"1/3*3", {"zelo_init_i", "zelo_init_i", "zelo_div", "zelo_init_i", "zelo_mul"}},
+        {"-pi", {"zelo_pi", "zelo_neg"}},
+        {"{0x40000000, 1, 5} < 3000000000", {"zelo_init_mask", "zelo_erraddset", "zelo_erraddset", "zelo_init_l", "zelo_lss"}},
+        {"pow(2, 0.5) - trunc(max)", {"zelo_init_i", "zelo_init_d", "zelo_pow", "zelo_max", "zelo_modf", "zelo_sub"}},
+    };
+    for (const auto &c : cases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr;
+        std::vector<zelo_calc::TraceCall> trace;
+        zelo_calc::evaluate(*p.root, &trace);
+        std::vector<std::string> got;
+        for (const auto &t : trace) got.push_back(t.function);
+        EXPECT_EQ(got, c.calls) << c.expr;
+    }
+    // Operands and results as records: the division's operands are the two literals.
+    zelo_calc::Parsed p = zelo_calc::parse("1/3");
+    std::vector<zelo_calc::TraceCall> trace;
+    zelo_calc::evaluate(*p.root, &trace);
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[2].args, (std::vector<std::string>{"{0x40000000, 1, 0}", "{0x30000000, 3, 0}"}));
+    EXPECT_EQ(show(trace[0].result), show(R(0x40000000, 1)));
+    EXPECT_EQ(show(trace[1].result), show(R(0x30000000, 3)));
+}
+
+// The long double side is computed from the values of the records the inputs became.
+TEST(Calc, LongDoubleFromTheInputRecords) {
+    struct {
+        const char *expr;
+        long double want;
+    } cases[] = {
+        {"1 / {0x60000000, 2}", 1.0L / 3.0L},
+        {"0.1", std::ldexp((long double)0x06666666, -30)},
+        {"sin(1.0)", std::sin(1.0L)},
+        {"pow(2, 0.5) * 2", std::sqrt(2.0L) * 2},
+        {"-{0x80000000, 31}", 2147483648.0L},
+    };
+    for (const auto &c : cases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr;
+        EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, c.want) << c.expr;
+    }
+    zelo_calc::Parsed p = zelo_calc::parse("sqrt(-4)");
+    EXPECT_TRUE(std::isnan(zelo_calc::evaluate(*p.root).ref));
+}
+
+struct BadCase {
+    const char *expr;
+    size_t column; // 1-based, where the caret points
+    const char *message; // a part of the message
+};
+
+const BadCase kBadCases[] = {
+    {"", 1, "empty expression"},
+    {"   ", 1, "empty expression"},
+    {"1 +", 4, "expected a number, a name, '(' or '{', found the end of the expression"},
+    {"(1 + 2", 1, "this '(' is never closed"},
+    {"(1 + 2 3", 8, "expected ')', found '3'"},
+    {"1 + 2)", 6, "unmatched ')'"},
+    {"sin 1", 5, "expected '(' after the function name 'sin'"},
+    {"foo(1)", 1, "unknown name 'foo'"},
+    {"pi(1)", 1, "'pi' is a constant, not a function"},
+    {"1 < 2 < 3", 7, "comparisons do not chain"},
+    {"(1 < 2) + 1", 2, "a comparison yields 0 or 1"},
+    {"sign(1) + 1", 1, "sign() yields an int"},
+    {"sin(1 == 1)", 5, "a comparison yields 0 or 1"},
+    {"1 = 2", 3, "'=' is not an operator; write '=='"},
+    {"+1", 1, "unary '+' is not an operator"},
+    {"1 $ 2", 3, "expected an operator or the end of the expression, found '$'"},
+    {"1.2.3", 4, "unexpected '.' in a number"},
+    {"2x", 2, "unexpected 'x' in a number"},
+    {"1e", 3, "expected the digits of an exponent after 'e'"},
+    {"0x", 1, "a hexadecimal number needs digits after 0x"},
+    {"0x1p", 5, "expected the digits of a binary exponent"},
+    {"99999999999999999999", 1, "integer literal too large"},
+    {"{0x40000000}", 12, "expected ',' after the mantissa, found '}'"},
+    {"{0x40000000, 1", 15, "expected '}' to close the record"},
+    {"{0x40000000, 1, 8}", 17, "the error set must lie in 0 ... 7"},
+    {"{0x100000000, 1}", 2, "the mantissa must fit in 32 bits"},
+    {"{1.5, 1}", 2, "the mantissa must be an integer"},
+    {"{1, -1}", 5, "the word length must lie in 0 ... 65535"},
+    {"{x, 1}", 2, "expected an integer for the mantissa, found 'x'"},
+    {"pow(2)", 6, "expected ',' between the two arguments of pow"},
+    {"sin(1, 2)", 6, "sin() takes one argument"},
+    {"shl(1, 1.5)", 8, "the shift count must be an integer"},
+    {"shl(1)", 6, "expected ',' before the shift count of shl"},
+    {"sin(1", 6, "expected ')' to close the arguments of sin"},
+};
+
+TEST(Calc, MalformedInputNamesColumnAndProblem) {
+    for (const auto &c : kBadCases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_FALSE(p.root) << '"' << c.expr << "\" parsed";
+        EXPECT_EQ(p.error.pos + 1, c.column) << '"' << c.expr << "\": " << p.error.message;
+        EXPECT_NE(p.error.message.find(c.message), std::string::npos)
+            << '"' << c.expr << "\": got \"" << p.error.message << "\"";
+    }
+}
+
+TEST(Calc, ErrorLineWithCaret) {
+    zelo_calc::Parsed p = zelo_calc::parse("sin(1.0 +)");
+    ASSERT_FALSE(p.root);
+    EXPECT_EQ(zelo_calc::format_error("line 3", "sin(1.0 +)", p.error),
+              "zelo-calc: line 3, column 10: error: expected a number, a name, '(' or '{', found ')'\n"
+              "    sin(1.0 +)\n"
+              "             ^\n");
+}
+
+struct DecimalCase {
+    zelo_t rec;
+    const char *text; // exact expansion, computed with Python's fractions
+};
+
+const DecimalCase kDecimalCases[] = {
+    {R(0, 1), "0"},
+    {R(0x35daa900, 1), "0.8414709568023681640625"},
+    {R(0x40000000, 0), "0.5"},
+    {R(0xc0000000, 0), "-0.5"},
+    {R(0x80000000, 0), "-1"},
+    {R(0x80000000, 31), "-2147483648"},
+    {R(0x7fffffff, 31), "2147483647"},
+    {R(1, 0), "0.0000000004656612873077392578125"},
+    {R(0xffffffff, 0), "-0.0000000004656612873077392578125"},
+    {R(0x7fffffff, 0), "0.9999999995343387126922607421875"},
+    {R(0x6487ed51, 2), "3.14159265346825122833251953125"},
+    {R(0x15555554, 1), "0.3333333320915699005126953125"},
+    {R(1, 40), "512"},
+    {R(0x7fffffff, 62), "4611686016279904256"},
+};
+
+TEST(Calc, ExactDecimal) {
+    for (const auto &c : kDecimalCases)
+        EXPECT_EQ(zelo_calc::exact_decimal(c.rec), c.text) << show(c.rec);
+    // Huge word lengths (only raw records make them) are shortened: 2^30 * 2^65504.
+    std::string big = zelo_calc::exact_decimal(R(0x40000000, 65535));
+    EXPECT_EQ(big.substr(0, 6), "~5.008") << big;
+    EXPECT_EQ(big.substr(big.size() - 7), "e+19727") << big;
+}
+
+TEST(Calc, TextReportShowsRecordBitsAndError) {
+    zelo_calc::Parsed p = zelo_calc::parse("sqrt(-4)");
+    std::string t = zelo_calc::format_text("sqrt(-4)", zelo_calc::evaluate(*p.root), nullptr);
+    EXPECT_NE(t.find("= 2\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("{0x40000000, 2, 4}"), std::string::npos) << t;
+    EXPECT_NE(t.find("error bits: DOMAIN"), std::string::npos) << t;
+    EXPECT_NE(t.find("undefined"), std::string::npos) << t;
+
+    p = zelo_calc::parse("1 / {0x60000000, 2}");
+    t = zelo_calc::format_text("x", zelo_calc::evaluate(*p.root), nullptr);
+    // 1/3 - 0x15555554 * 2^-30 = 4/(3 * 2^30): 1.333 units of 2^-30.
+    EXPECT_NE(t.find("abs error    1.24176e-09 = 1.333 units of the last place (2^-30), zelo below"), std::string::npos) << t;
+}
+
+} // namespace
