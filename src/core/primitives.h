@@ -52,7 +52,9 @@ ZELO_INLINE constexpr uint32_t udiv64_32_bitwise(uint64_t n, uint32_t d) {
 // one 32-bit divide, for a quotient known to fit in 32 bits (n >> 32 < d);
 // d != 0. The divisor is first shifted so that its top bit is set; then each
 // estimate is at most 2 too large, and the correction loops make it exact.
-ZELO_INLINE constexpr uint32_t udiv64_32_digits(uint64_t n, uint32_t d) {
+// Kept out of line: one shared copy is smaller than one per quotient and
+// costs only a call next to two divides.
+__attribute__((noinline)) inline constexpr uint32_t udiv64_32_digits(uint64_t n, uint32_t d) {
     uint32_t hi = uint32_t(n >> 32), lo = uint32_t(n);
     if (hi == 0) return lo / d;
     unsigned s = clz32(d);
