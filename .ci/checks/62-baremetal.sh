@@ -2,9 +2,20 @@
 # The library alone for Cortex-M0 and Cortex-M4 (arm-none-eabi, freestanding,
 # no exceptions, RTTI, libstdc++ runtime or heap): build it, print code and
 # data size per subsystem, and fail if it needs anything beyond libgcc's
-# arithmetic helpers, above all the 64-bit division helpers.
+# arithmetic helpers, above all the 64-bit division helpers. Then run the
+# firmware objects under qemu-arm and compare their result fingerprint with
+# the build machine's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+
+# The reference: the fingerprint of a plain static build on this machine.
+host="build/fingerprint-host"
+cmake -S . -B "${host}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELO_BUILD_SHARED=OFF \
+      -DZELO_BUILD_STATIC=ON -DZELO_BUILD_TESTS=OFF -DZELO_BUILD_EXAMPLES=OFF >/dev/null
+cmake --build "${host}" -j8 >/dev/null
+gcc -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/baremetal/fingerprint.c \
+   tests/baremetal/host_main.c "${host}/libzelo.a" -o "${host}/fingerprint"
+"${host}/fingerprint" >"${host}/fingerprint.txt"
 
 forbidden='^(__aeabi_ldivmod|__aeabi_uldivmod|__divdi3|__udivdi3|__moddi3|__umoddi3)$'
 # what the library may take from libgcc: the ARM run-time ABI helpers and bit counts
@@ -57,4 +68,18 @@ for core in cortex-m0 cortex-m4; do
         exit 1
     fi
     echo "linked with libgcc alone: $(arm-none-eabi-size "${dir}/zelo-all.elf" | tail -1 | awk '{ print $1 " bytes text, " $2 " data, " $3 " bss" }')"
+
+    # The same objects, with a start-up of two Linux system calls, run under
+    # qemu-arm (an A-profile core runs M-profile Thumb code alike).
+    cflags=$(grep -E '^CMAKE_C_FLAGS:' "${dir}/CMakeCache.txt" | cut -d= -f2-)
+    read -r -a cflag_array <<<"${cflags}"
+    arm-none-eabi-gcc "${cflag_array[@]}" -Os -std=c99 -Wall -Wextra -Werror -Iinclude \
+        -nostdlib -nostartfiles -e _start tests/baremetal/fingerprint.c \
+        tests/baremetal/start_linux_arm.c "${lib}" -lgcc -o "${dir}/fingerprint.elf"
+    timeout 120 qemu-arm -cpu max "${dir}/fingerprint.elf" >"${dir}/fingerprint.txt"
+    if ! diff -u "${host}/fingerprint.txt" "${dir}/fingerprint.txt"; then
+        echo "FAIL: ${core} results differ from the build machine's (lines above)" >&2
+        exit 1
+    fi
+    echo "results identical to the build machine's: $(wc -l <"${dir}/fingerprint.txt") function fingerprints"
 done
