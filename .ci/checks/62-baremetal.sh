@@ -55,6 +55,11 @@ for core in cortex-m0 cortex-m4; do
         exit 1
     fi
 
+    if arm-none-eabi-objdump -h "${lib}" | grep -E '\.(init_array|ctors)'; then
+        echo "FAIL: ${core} build has static constructors" >&2
+        exit 1
+    fi
+
     # Link every object with libgcc alone (no C library, no libstdc++, no
     # startup files): any other dependency fails here.
     flags=$(grep -E '^CMAKE_CXX_FLAGS:' "${dir}/CMakeCache.txt" | cut -d= -f2-)
