@@ -42,13 +42,15 @@ TEST(Init, FromInt) {
 }
 
 TEST(Init, FromLongBeyondInt) {
-    if (sizeof(long) <= 4) GTEST_SKIP() << "long has 32 bits here";
+    // LONG_MAX and LONG_MIN lie beyond +-2^30 whether long has 32 or 64 bits.
     zelo_t z{};
     zelo_init_l(&z, LONG_MAX);
     EXPECT_EQ(z, R(0x7fffffff, 31, 1));
     zelo_init_l(&z, LONG_MIN);
     EXPECT_EQ(z, R(0x80000000, 31, 1));
-    zelo_init_l(&z, 1L << 40);
+    if (sizeof(long) <= 4) GTEST_SKIP() << "long has 32 bits here: no value beyond 2^32";
+    // written through int64_t so that the line also compiles where long has 32 bits
+    zelo_init_l(&z, static_cast<long>(int64_t{1} << 40));
     EXPECT_EQ(z, R(0x7fffffff, 31, 1));
 }
 

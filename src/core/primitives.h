@@ -33,12 +33,10 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
     return int32_t(neg ? 0u - v : v);
 }
 
-// n / d for a quotient known to fit in 32 bits; d != 0.
-// 32-bit ARM has no 64-bit divide instruction: a shift-subtract loop over the
-// 32 quotient bits keeps the compiler's 64-bit division helper out of the library.
-ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
-#if defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
-    if ((n >> 32) == 0) return uint32_t(n) / d;  // 32-bit hardware divide where present
+// n / d by shift and subtract, one quotient bit per step, for a quotient known
+// to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all.
+ZELO_INLINE constexpr uint32_t udiv64_32_bitwise(uint64_t n, uint32_t d) {
+    if ((n >> 32) == 0) return uint32_t(n) / d;
     uint64_t rem = n >> 32;                       // < d, as the quotient fits
     uint32_t lo = uint32_t(n), q = 0;
     for (int i = 0; i < 32; ++i) {
@@ -48,6 +46,52 @@ ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
         if (rem >= d) { rem -= d; q |= 1u; }
     }
     return q;
+}
+
+// n / d as a long division in two 16-bit quotient digits, each estimated by
+// one 32-bit divide, for a quotient known to fit in 32 bits (n >> 32 < d);
+// d != 0. The divisor is first shifted so that its top bit is set; then each
+// estimate is at most 2 too large, and the correction loops make it exact.
+// Kept out of line: one shared copy is smaller than one per quotient and
+// costs only a call next to two divides.
+__attribute__((noinline)) inline constexpr uint32_t udiv64_32_digits(uint64_t n, uint32_t d) {
+    uint32_t hi = uint32_t(n >> 32), lo = uint32_t(n);
+    if (hi == 0) return lo / d;
+    unsigned s = clz32(d);
+    d <<= s;
+    hi = s == 0 ? hi : (hi << s) | (lo >> (32u - s));   // n << s, top word: < d
+    lo <<= s;
+    uint32_t d1 = d >> 16, d0 = d & 0xffffu;             // divisor digits, d1 >= 2^15
+    uint32_t n1 = lo >> 16, n0 = lo & 0xffffu;
+    // q1 = (hi:n1) / d, the upper quotient digit
+    uint32_t q1 = hi / d1, r = hi - q1 * d1;
+    while (q1 > 0xffffu || q1 * d0 > ((r << 16) | n1)) {
+        --q1;
+        r += d1;
+        if (r > 0xffffu) break;
+    }
+    uint32_t mid = ((hi << 16) | n1) - q1 * d;           // (hi:n1) - q1 * d < d, mod 2^32
+    // q0 = (mid:n0) / d, the lower quotient digit
+    uint32_t q0 = mid / d1;
+    r = mid - q0 * d1;
+    while (q0 > 0xffffu || q0 * d0 > ((r << 16) | n0)) {
+        --q0;
+        r += d1;
+        if (r > 0xffffu) break;
+    }
+    return (q1 << 16) | q0;
+}
+
+// n / d for a quotient known to fit in 32 bits; d != 0.
+// 32-bit ARM has no 64-bit divide instruction: the library's own long division
+// keeps the compiler's 64-bit division helper out. Cores with a 32-bit hardware
+// divide use it for two quotient digits; the others go bit by bit.
+// ZELO_PORTABLE_DIVISION selects the bitwise path on any machine.
+ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
+#if defined(__arm__) && defined(__ARM_FEATURE_IDIV) && !defined(ZELO_PORTABLE_DIVISION)
+    return udiv64_32_digits(n, d);
+#elif defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
+    return udiv64_32_bitwise(n, d);
 #else
     return uint32_t(n / d);
 #endif
