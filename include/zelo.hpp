@@ -379,21 +379,21 @@ inline scanned scan(const char *first, const char *last) noexcept {
 
 /* The nearest double to [first, end); false beyond the double range. The
  * accepted length is that of the standard parser when one is available. */
-inline bool nearest_double(const char *first, const char *&end, double &d) noexcept {
+inline bool nearest_double(const char *first, const char *&end, double &d, bool special) noexcept {
 #if defined(__cpp_lib_to_chars)
+    (void)special;
     auto res = std::from_chars(first, end, d, std::chars_format::general);
     if (res.ec != std::errc{}) return false;
     end = res.ptr;
     return true;
 #else
-    char buf[512];
-    std::size_t n = static_cast<std::size_t>(end - first);
-    if (n >= sizeof buf) return false;
+    std::string buf(first, end);
     const char point = *std::localeconv()->decimal_point; // strtod reads the locale's point
-    for (std::size_t i = 0; i < n; ++i) buf[i] = first[i] == '.' ? point : first[i];
-    buf[n] = '\0';
-    d = std::strtod(buf, nullptr);
-    return d != 0 && d - d == 0; // finite and non-zero (zero text is handled before)
+    for (char &c : buf)
+        if (c == '.') c = point;
+    d = std::strtod(buf.c_str(), nullptr);
+    // in range: finite and non-zero (zero text is handled before), or inf / nan text
+    return special || (d != 0 && d - d == 0);
 #endif
 }
 
@@ -407,7 +407,7 @@ inline std::from_chars_result from_chars(const char *first, const char *last, nu
     if (!sc.end) return {first, std::errc::invalid_argument};
     const char *end = sc.end;
     double d = 0.0;
-    if (sc.nonzero && !cxx_detail::nearest_double(first, end, d)) {
+    if (sc.nonzero && !cxx_detail::nearest_double(first, end, d, sc.special)) {
         // Beyond the double range, or a special the parser refused: the infinity
         // or zero the text rounds to.
         end = sc.end;
