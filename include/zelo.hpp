@@ -212,7 +212,10 @@ inline number tanh(number a) noexcept { return ::zelo_tanh(a.record()); }
  * trunc(s * 2^(31 - iwl)), computed exactly and truncated toward zero as
  * zelo_init_d truncates, is the record's mantissa; among strings of that
  * length, the one nearest the exact value (it lies at or beyond it in
- * magnitude). So 0.1 read as {0x06666666, 1} prints as "0.1". Records with
+ * magnitude). So 0.1 read as {0x06666666, 1} prints as "0.1". The string
+ * read through the nearest double instead, then truncated at the same word
+ * length, gives the same mantissa on every record the tests try (it could
+ * differ only if that double rounded up onto the next mantissa). Records with
  * iwl >= 31 are integers and print as to_string does.
  *
  * from_chars(first, last, x): reads the longest prefix of [first, last) that
