@@ -1,0 +1,229 @@
+// The C++ layer: every operator and function returns exactly the record of the
+// C function it names, on a table of records; construction and access.
+// Built twice, as C++17 and as C++20.
+#include "support.h"
+
+#include <zelo.hpp>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <sstream>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using zelo::number;
+
+// Records chosen to reach every branch the operators map onto: zeros of several
+// word lengths, the constants, the mantissa -2^31, word lengths 0, 1, 30 and 31,
+// tiny and unnormalized mantissas, and error sets (named and unnamed bits).
+const zelo_t kRecords[] = {
+    R(0, 0),          R(0, 1),           R(0, 17),          R(0x40000000, 1),  R(0xc0000000, 1),
+    R(0x6487ed51, 2), R(0x80000000, 31), R(0x7fffffff, 31), R(0x30000000, 2),  R(0xd0000000, 2),
+    R(0x06666666, 1), R(0xf999999a, 1),  R(1, 0),           R(0xffffffff, 0),  R(0x7fffffff, 0),
+    R(0x80000000, 0), R(0x80000000, 1),  R(0x40000000, 11), R(0x10000000, 1),  R(0x64000000, 7),
+    R(0x70000000, 3), R(0x90000000, 3),  R(0x40000000, 30), R(0xc0000001, 30), R(3, 5),
+    R(0x12345678, 5, ZELO_ERR_UNDERFLOW), R(0xa0000000, 1, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW),
+    R(0x40000000, 4, 0x10), R(0x55555555, 20, 7), R(0x80000001, 5),
+};
+
+bool same(number a, zelo_t b) { return a.mant() == b.mant && a.iwl() == b.iwl && a.err() == b.err; }
+
+std::string case_name(zelo_t a, zelo_t b) { return "a = " + to_string(a) + ", b = " + to_string(b); }
+
+TEST(Cpp, BinaryOperatorsAreTheCFunctions) {
+    for (zelo_t a : kRecords) {
+        for (zelo_t b : kRecords) {
+            SCOPED_TRACE(case_name(a, b));
+            number x = a, y = b;
+            EXPECT_TRUE(same(x + y, zelo_add(a, b)));
+            EXPECT_TRUE(same(x - y, zelo_sub(a, b)));
+            EXPECT_TRUE(same(x * y, zelo_mul(a, b)));
+            EXPECT_TRUE(same(x / y, zelo_div(a, b)));
+            EXPECT_TRUE(same(pow(x, y), zelo_pow(a, b)));
+            number c = x;
+            EXPECT_TRUE(same(c += y, zelo_add(a, b)));
+            c = x;
+            EXPECT_TRUE(same(c -= y, zelo_sub(a, b)));
+            c = x;
+            EXPECT_TRUE(same(c *= y, zelo_mul(a, b)));
+            c = x;
+            EXPECT_TRUE(same(c /= y, zelo_div(a, b)));
+            EXPECT_TRUE(same(c, zelo_div(a, b)));
+            c = x;
+            EXPECT_TRUE(same(c.merge_errors(y), R(uint32_t(a.mant), a.iwl, unsigned(a.err | b.err))));
+        }
+    }
+}
+
+TEST(Cpp, ComparisonsAreTheCPredicates) {
+    for (zelo_t a : kRecords) {
+        for (zelo_t b : kRecords) {
+            SCOPED_TRACE(case_name(a, b));
+            number x = a, y = b;
+            EXPECT_EQ(x == y, zelo_eq(a, b) == 1);
+            EXPECT_EQ(x != y, zelo_neq(a, b) == 1);
+            EXPECT_EQ(x < y, zelo_lss(a, b) == 1);
+            EXPECT_EQ(x <= y, zelo_leq(a, b) == 1);
+            EXPECT_EQ(x > y, zelo_gtr(a, b) == 1);
+            EXPECT_EQ(x >= y, zelo_geq(a, b) == 1);
+            EXPECT_EQ(zelo::same_record(x, y), a == b);
+#if defined(__cpp_lib_three_way_comparison) && __cpp_lib_three_way_comparison >= 201907L
+            auto o = x <=> y;
+            EXPECT_EQ(o < 0, zelo_lss(a, b) == 1);
+            EXPECT_EQ(o == 0, zelo_eq(a, b) == 1);
+            EXPECT_EQ(o > 0, zelo_gtr(a, b) == 1);
+            EXPECT_EQ(o <= 0, zelo_leq(a, b) == 1);
+            EXPECT_EQ(o >= 0, zelo_geq(a, b) == 1);
+            EXPECT_EQ(o != 0, zelo_neq(a, b) == 1);
+            EXPECT_NE(o, std::partial_ordering::unordered);
+#endif
+        }
+    }
+}
+
+TEST(Cpp, UnaryFunctionsAreTheCFunctions) {
+    using F = zelo_t (*)(zelo_t);
+    using G = number (*)(number);
+    struct Row { const char *name; G cpp; F c; };
+    const Row rows[] = {
+        {"neg", [](number x) { return -x; }, zelo_neg},
+        {"abs", [](number x) { return abs(x); }, zelo_abs},
+        {"frac", [](number x) { return frac(x); }, zelo_frac},
+        {"floor", [](number x) { return floor(x); }, zelo_floor},
+        {"ceil", [](number x) { return ceil(x); }, zelo_ceil},
+        {"round", [](number x) { return round(x); }, zelo_round},
+        {"sqrt", [](number x) { return sqrt(x); }, zelo_sqrt},
+        {"sin", [](number x) { return sin(x); }, zelo_sin},
+        {"cos", [](number x) { return cos(x); }, zelo_cos},
+        {"tan", [](number x) { return tan(x); }, zelo_tan},
+        {"atan", [](number x) { return atan(x); }, zelo_atan},
+        {"asin", [](number x) { return asin(x); }, zelo_asin},
+        {"acos", [](number x) { return acos(x); }, zelo_acos},
+        {"exp", [](number x) { return exp(x); }, zelo_exp},
+        {"log2", [](number x) { return log2(x); }, zelo_log2},
+        {"log", [](number x) { return log(x); }, zelo_log},
+        {"log10", [](number x) { return log10(x); }, zelo_log10},
+        {"sinh", [](number x) { return sinh(x); }, zelo_sinh},
+        {"cosh", [](number x) { return cosh(x); }, zelo_cosh},
+        {"tanh", [](number x) { return tanh(x); }, zelo_tanh},
+        {"unary +", [](number x) { return +x; }, [](zelo_t a) { return a; }},
+        {"shl 3", [](number x) { return shl(x, 3); }, [](zelo_t a) { return zelo_shl(a, 3); }},
+        {"shr 33", [](number x) { return shr(x, 33); }, [](zelo_t a) { return zelo_shr(a, 33); }},
+        {"normalized", [](number x) { return x.normalized(); }, [](zelo_t a) { zelo_min_iwl(&a); return a; }},
+        {"clear_errors", [](number x) { return x.clear_errors(); }, [](zelo_t a) { zelo_erremptyset(&a); return a; }},
+    };
+    for (const Row &row : rows) {
+        for (zelo_t a : kRecords) {
+            SCOPED_TRACE(std::string(row.name) + " of " + to_string(a));
+            EXPECT_TRUE(same(row.cpp(number(a)), row.c(a)));
+        }
+    }
+}
+
+TEST(Cpp, AccessAndPredicates) {
+    for (zelo_t a : kRecords) {
+        SCOPED_TRACE(to_string(a));
+        number x = a;
+        EXPECT_TRUE(x.record() == a);
+        EXPECT_EQ(x.mant(), a.mant);
+        EXPECT_EQ(x.iwl(), a.iwl);
+        EXPECT_EQ(x.err(), a.err);
+        EXPECT_EQ(x.to_double(), zelo_tod(a));
+        EXPECT_EQ(static_cast<double>(x), zelo_tod(a));
+        EXPECT_EQ(x.to_int(), zelo_toi(a));
+        EXPECT_EQ(x.to_long(), zelo_tol(a));
+        EXPECT_EQ(signbit(x), zelo_sign(a) == 1);
+        EXPECT_EQ(x.any_error(), zelo_errtstset(a) == 1);
+        EXPECT_EQ(x.overflow(), zelo_errisset(a, ZELO_ERR_OVERFLOW) == 1);
+        EXPECT_EQ(x.underflow(), zelo_errisset(a, ZELO_ERR_UNDERFLOW) == 1);
+        EXPECT_EQ(x.domain(), zelo_errisset(a, ZELO_ERR_DOMAIN) == 1);
+        zelo_t ip_c = R(0xdeadbeef, 9, 9);
+        number ip = R(0x12345, 3, 1);
+        EXPECT_TRUE(same(modf(x, &ip), zelo_modf(a, &ip_c)));
+        EXPECT_TRUE(same(ip, ip_c));
+        EXPECT_TRUE(same(modf(x, nullptr), zelo_modf(a, nullptr)));
+    }
+}
+
+TEST(Cpp, Construction) {
+    struct Row { const char *name; number got; zelo_t want; };
+    // Expected records: the constructors' documented results.
+    const Row rows[] = {
+        {"default", number(), R(0, 17)},
+        {"int 3", number(3), R(0x30000000, 3)},
+        {"int -3", number(-3), R(0xd0000000, 3)},
+        {"int 100", number(100), R(0x32000000, 8)},
+        {"int 2^30", number(1 << 30), R(0x40000000, 31)},
+        {"int 2^30 + 1", number((1 << 30) + 1), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
+        {"int INT_MIN", number(INT_MIN), R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+        {"short -1", number(short(-1)), R(0xc0000000, 1)},
+        {"unsigned char 5", number(static_cast<unsigned char>(5)), R(0x28000000, 4)},
+        {"long 12345", number(12345L), R(0x30390000, 15)},
+        {"long -2^40", number(-(1L << 40)), R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+        {"long long -3", number(-3LL), R(0xd0000000, 3)},
+        {"unsigned 2^31", number(0x80000000u), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
+        {"unsigned long long max", number(~0ull), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
+        {"double 1.5", number(1.5), R(0x30000000, 2)},
+        {"double -0.1", number(-0.1), R(0xf999999a, 1)},
+        {"float 0.5", number(0.5f), R(0x20000000, 1)},
+        {"raw record", number(R(0x12345678, 40, 0x8001)), R(0x12345678, 40, 0x8001)},
+        {"from_mask", number::from_mask(0x12345678, 5), R(0x12345678, 5)},
+        {"zero", number::zero(), R(0, 0)},
+        {"one", number::one(), R(0x40000000, 1)},
+        {"pi", number::pi(), R(0x6487ed51, 2)},
+        {"min", number::min(), R(0x80000000, 31)},
+        {"max", number::max(), R(0x7fffffff, 31)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same(row.got, row.want)) << to_string(row.got.record());
+    }
+    // Integers convert implicitly (exact, or saturated with the overflow bit);
+    // doubles only explicitly, since truncation drops bits without a trace.
+    static_assert(std::is_convertible_v<int, number>);
+    static_assert(std::is_convertible_v<unsigned long, number>);
+    static_assert(std::is_convertible_v<zelo_t, number>);
+    static_assert(!std::is_convertible_v<double, number>);
+    static_assert(std::is_constructible_v<number, double>);
+    static_assert(!std::is_constructible_v<number, bool>);
+    static_assert(!std::is_constructible_v<number, const char *>);
+    static_assert(!std::is_convertible_v<number, double>);
+    static_assert(std::is_trivially_copyable_v<number> && sizeof(number) == sizeof(zelo_t));
+}
+
+// The expression of the usual formula reads as in the C it stands for.
+TEST(Cpp, MixedExpressions) {
+    zelo_t a, z, two;
+    zelo_init_d(&a, 0.5);
+    zelo_init_i(&z, 9);
+    zelo_init_i(&two, 2);
+    number x = a, zz = z;
+    EXPECT_TRUE(same(sin(x) * 2 + sqrt(zz), zelo_add(zelo_mul(zelo_sin(a), two), zelo_sqrt(z))));
+    EXPECT_TRUE(same(2 * x - 1, zelo_sub(zelo_mul(two, a), zelo_1)));
+    EXPECT_TRUE(same(1 / x, zelo_div(zelo_1, a)));
+    EXPECT_TRUE(x < 1 && 1 > x && x != 1 && x == number(0.5) && 0 <= x);
+    EXPECT_TRUE(same(zelo::sqrt(4), zelo_sqrt(R(0x40000000, 3))));
+}
+
+TEST(Cpp, StreamOutput) {
+    struct Row { zelo_t a; const char *want; };
+    const Row rows[] = {
+        {R(0x30000000, 2), "1.5 {0x30000000, 2}"},
+        {R(0xd0000000, 3), "-3 {0xd0000000, 3}"},
+        {R(0x7fffffff, 31, ZELO_ERR_OVERFLOW), "2147483647 {0x7fffffff, 31, OVERFLOW}"},
+        {R(0, 1, ZELO_ERR_UNDERFLOW | ZELO_ERR_DOMAIN), "0 {0x00000000, 1, UNDERFLOW|DOMAIN}"},
+        {R(0x06666666, 1, 0x8010), "0.1 {0x06666666, 1, 0x8010}"},
+        {R(0x40000000, 0, 0x1f), "0.5 {0x40000000, 0, OVERFLOW|UNDERFLOW|DOMAIN|0x18}"},
+    };
+    for (const Row &row : rows) {
+        std::ostringstream os;
+        os << number(row.a);
+        EXPECT_EQ(os.str(), row.want);
+    }
+}
+
+} // namespace
