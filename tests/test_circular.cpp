@@ -334,6 +334,16 @@ TEST(Circular, MatchesStepModel) {
     }
 }
 
+// The extremes of an exhaustive accuracy scan of word lengths 3 and 4 come
+// from these very steps.
+TEST(Circular, MatchesStepModelAtScanExtremes) {
+    const zelo_t xs[] = {R(0x2c722efb, 4), R(0x1fdfdbfd, 4), R(0x58c494b9, 3), R(0x3fa327d3, 3)};
+    for (zelo_t x : xs) {
+        EXPECT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
+        EXPECT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Identities, bit for bit.
 
