@@ -1,0 +1,557 @@
+// Arctangent, arcsine and arccosine: case tables, the worked examples step by
+// step against a model built from the exported core operations, the odd
+// symmetry, error bits, and the answers for a -2^31 mantissa, for the zelo_min
+// quotient and for word lengths above 31.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Case { const char *name; zelo_t x, want; };
+
+template <size_t N>
+void check_table(zelo_t (*fn)(zelo_t), const char *fname, const Case (&rows)[N]) {
+    for (const auto &c : rows)
+        EXPECT_EQ(fn(c.x), c.want) << fname << ": " << c.name << "  x=" << to_string(c.x);
+}
+
+constexpr unsigned kOv = ZELO_ERR_OVERFLOW, kUn = ZELO_ERR_UNDERFLOW, kDom = ZELO_ERR_DOMAIN;
+
+// ---------------------------------------------------------------------------
+// Model: the arctangent's branches and kernel and the arcsine's and
+// arccosine's steps, written out with the exported core operations in the
+// stated order. Named intermediates are recorded for the worked examples.
+
+struct Trace {
+    std::vector<std::pair<std::string, zelo_t>> steps;
+    void put(const char *name, zelo_t r) { steps.emplace_back(name, r); }
+    const zelo_t *get(const char *name) const {
+        for (const auto &s : steps)
+            if (s.first == name) return &s.second;
+        return nullptr;
+    }
+};
+void note(Trace *t, const char *name, zelo_t r) { if (t) t->put(name, r); }
+
+const zelo_t kP0 = R(0x6547a6cb, 4);
+const zelo_t kP1 = R(0x65e83269, 3);
+const zelo_t kQ0 = R(0x6547a6cb, 4);
+const zelo_t kQ1 = R(0x54b67f98, 4);
+const zelo_t kTanPi8 = R(0x3504f334, 0);
+const zelo_t kTan3Pi8 = R(0x4d413ccd, 2);
+const zelo_t kPi4 = R(0x6487ed51, 0);
+const zelo_t kPi2 = R(0x6487ed51, 1);
+
+// The magnitude as the library takes it: a mantissa of -2^31 stands for its
+// true magnitude, {2^30, iwl + 1}, or the largest mantissa from word length 31 on.
+zelo_t magnitude(zelo_t x) {
+    if (uint32_t(x.mant) != 0x80000000u) return zelo_abs(x);
+    return x.iwl < 31 ? R(0x40000000, x.iwl + 1u, x.err) : R(0x7fffffff, x.iwl, x.err);
+}
+
+zelo_t model_kernel(zelo_t t, Trace *tr) {
+    zelo_t t2 = zelo_mul(t, t);
+    note(tr, "t2", t2);
+    zelo_t t4 = zelo_mul(t2, t2);
+    note(tr, "t4", t4);
+    zelo_t q = zelo_mul(t2, kQ1);
+    note(tr, "t2*q1", q);
+    q = zelo_add(q, kQ0);
+    note(tr, "+q0", q);
+    q = zelo_add(q, t4);
+    note(tr, "q", q);
+    zelo_t p = zelo_mul(t2, kP1);
+    note(tr, "t2*p1", p);
+    p = zelo_add(p, kP0);
+    note(tr, "p", p);
+    zelo_t f = zelo_div(p, q);
+    note(tr, "f", f);
+    zelo_t k = zelo_mul(t, f);
+    note(tr, "t*f", k);
+    return k;
+}
+
+zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
+    bool negative = x.mant < 0;
+    zelo_t a = magnitude(x);
+    if (zelo_eq(a, zelo_1)) return negative ? R(0x9b7812af, 0) : kPi4;
+    zelo_t r;
+    if (zelo_leq(a, kTanPi8)) {
+        note(tr, "branch small", zelo_0);
+        r = model_kernel(a, tr);
+    } else if (zelo_lss(a, kTan3Pi8)) {
+        note(tr, "branch middle", zelo_0);
+        zelo_t s = zelo_add(a, zelo_1);
+        note(tr, "s", s);
+        zelo_t d = zelo_sub(a, zelo_1);
+        note(tr, "d", d);
+        zelo_t y = zelo_div(d, s);
+        note(tr, "y", y);
+        r = zelo_add(model_kernel(y, tr), kPi4);
+    } else {
+        note(tr, "branch far", zelo_0);
+        zelo_t y = zelo_div(zelo_1, a);
+        note(tr, "y", y);
+        r = zelo_sub(kPi2, model_kernel(y, tr));
+    }
+    note(tr, "r", r);
+    return negative ? zelo_neg(r) : r;
+}
+
+zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
+    zelo_t a = magnitude(x);
+    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, kDom);
+    if (zelo_eq(a, zelo_1)) return zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1);
+    zelo_t x2 = zelo_mul(x, x);
+    note(tr, "x2", x2);
+    zelo_t u = zelo_sub(zelo_1, x2);
+    note(tr, "u", u);
+    zelo_t s = zelo_sqrt(u);
+    note(tr, "s", s);
+    zelo_t q = zelo_div(x, s);
+    note(tr, "q", q);
+    return model_atan(q);
+}
+
+zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
+    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, kDom);
+    if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1);
+    if (zelo_eq(x, zelo_1)) return zelo_0;
+    if (zelo_eq(x, R(0xc0000000, 1))) return zelo_pi;
+    zelo_t x2 = zelo_mul(x, x);
+    note(tr, "x2", x2);
+    zelo_t u = zelo_sub(zelo_1, x2);
+    note(tr, "u", u);
+    zelo_t s = zelo_sqrt(u);
+    note(tr, "s", s);
+    zelo_t q = zelo_div(s, x);
+    note(tr, "q", q);
+    zelo_t r = model_atan(q);
+    note(tr, "atan(q)", r);
+    return zelo_gtr(x, zelo_0) ? r : zelo_add(zelo_pi, r);
+}
+
+struct Step { const char *name; zelo_t want; };
+
+void check_steps(const char *example, const Trace &t, const std::vector<Step> &want) {
+    for (const auto &s : want) {
+        const zelo_t *got = t.get(s.name);
+        if (!got) {
+            ADD_FAILURE() << example << ": step " << s.name << " not reached";
+            continue;
+        }
+        EXPECT_EQ(*got, s.want) << example << ": step " << s.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Worked examples.
+
+TEST(AtanWorked, TwoMiddleBranch) {
+    Trace t;
+    zelo_t x = R(0x40000000, 2);
+    zelo_t r = model_atan(x, &t);
+    ASSERT_NE(t.get("branch middle"), nullptr);
+    check_steps("atan 2", t, {
+        {"s", R(0x60000000, 2)},
+        {"d", R(0x40000000, 1)},
+        {"y", R(0x15555554, 1)},
+        {"t2", R(0x071c71c6, 1)},
+        {"t4", R(0x00ca4586, 1)},
+        {"t2*q1", R(0x4b4ce2e0, 1)},
+        {"+q0", R(0x6eb14326, 4)},
+        {"q", R(0x6eca8bd6, 4)},
+        {"t2*p1", R(0x2d4ac0e0, 1)},
+        {"p", R(0x6af0fee6, 4)},
+        {"f", R(0x3dc6af00, 1)},
+        {"t*f", R(0x14978fa8, 1)},
+        {"r", R(0x46db8650, 1)},
+    });
+    EXPECT_EQ(r, R(0x46db8650, 1));
+    EXPECT_EQ(zelo_atan(x), R(0x46db8650, 1));
+}
+
+TEST(AtanWorked, SixFarBranch) {
+    Trace t;
+    zelo_t x = R(0x60000000, 3);
+    zelo_t r = model_atan(x, &t);
+    ASSERT_NE(t.get("branch far"), nullptr);
+    check_steps("atan 6", t, {{"y", R(0x0aaaaaa8, 1)}, {"f", R(0x3f6ac6c8, 1)}, {"r", R(0x59f62188, 1)}});
+    EXPECT_EQ(r, R(0x59f62188, 1));
+    EXPECT_EQ(zelo_atan(x), R(0x59f62188, 1));
+}
+
+TEST(AsinAcosWorked, Half) {
+    zelo_t x = R(0x20000000, 1);
+    Trace ts, tc;
+    zelo_t as = model_asin(x, &ts), ac = model_acos(x, &tc);
+    check_steps("asin 0.5", ts, {
+        {"x2", R(0x10000000, 1)},
+        {"u", R(0x30000000, 1)},
+        {"s", R(0x376c8000, 1)},
+        {"q", R(0x24f39d14, 1)},
+    });
+    check_steps("acos 0.5", tc, {{"s", R(0x376c8000, 1)}, {"q", R(0x6ed90000, 1)}});
+    EXPECT_EQ(as, R(0x2182df54, 1));
+    EXPECT_EQ(ac, R(0x43050df6, 1));
+    EXPECT_EQ(zelo_atan(R(0x24f39d14, 1)), R(0x2182df54, 1));
+    EXPECT_EQ(zelo_atan(R(0x6ed90000, 1)), R(0x43050df6, 1));
+    EXPECT_EQ(zelo_asin(x), R(0x2182df54, 1));
+    EXPECT_EQ(zelo_acos(x), R(0x43050df6, 1));
+}
+
+TEST(AsinAcosWorked, MinusHalf) {
+    zelo_t x = R(0xe0000000, 1);
+    Trace tc;
+    zelo_t ac = model_acos(x, &tc);
+    check_steps("acos -0.5", tc, {{"q", R(0x91270000, 1)}, {"atan(q)", R(0xbcfaf20a, 1)}});
+    EXPECT_EQ(ac, R(0x43056654, 2));
+    EXPECT_EQ(zelo_acos(x), R(0x43056654, 2));
+    EXPECT_EQ(zelo_asin(x), R(0xde7d20ac, 1));
+}
+
+TEST(AsinAcosWorked, PointEight) {
+    zelo_t x = R(0x33333333, 1);
+    Trace ts;
+    model_asin(x, &ts);
+    check_steps("asin 0.8", ts, {{"s", R(0x26660000, 1)}});
+    EXPECT_EQ(zelo_asin(x), R(0x3b591ffe, 1));
+    EXPECT_EQ(zelo_acos(x), R(0x292ecd4e, 1));
+}
+
+// Intermediates named in the edge cases.
+TEST(AsinAcosWorked, EdgeIntermediates) {
+    Trace t;
+    model_asin(R(0x7fffffff, 0), &t);
+    check_steps("asin 1 - 2^-31", t, {{"u", R(2, 1)}, {"s", R(0x00008000, 1)}});
+    Trace t7;
+    model_asin(R(0x01000000, 0), &t7);
+    check_steps("asin 2^-7", t7, {{"u", R(0x3fff0000, 1)}});
+    // the integer root of 0x3fff0000 is 32766 (32767^2 is one more), normalized
+    // from word length 16 down to 1
+    check_steps("asin 2^-7", t7, {{"s", R(32766u << 15, 1)}});
+    // -1 + 2^-30: the pre-shift of the square rounds toward -inf, x^2 = 1 exactly
+    Trace tm;
+    model_asin(R(0xc0000001, 1), &tm);
+    check_steps("asin -1 + 2^-30", tm, {{"x2", R(0x40000000, 1)}, {"s", R(0, 0, kUn)}});
+}
+
+// ---------------------------------------------------------------------------
+// Case tables.
+
+const Case kAtan[] = {
+    {"1", R(0x40000000, 1), R(0x6487ed51, 0)},
+    {"1 drops the argument's bits", R(0x40000000, 1, 6), R(0x6487ed51, 0)},
+    {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 0)},
+    {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 0)},
+    {"-1", R(0xc0000000, 1), R(0x9b7812af, 0)},
+    {"-1 drops the bits", R(0xc0000000, 1, 3), R(0x9b7812af, 0)},
+    {"tan(pi/8) takes the small branch", R(0x3504f334, 0), R(0x1921fb56, 1)},
+    {"one above tan(pi/8): middle branch", R(0x3504f335, 0), R(0x1921fb50, 1)},
+    {"just below tan(3pi/8): middle", R(0x4d413ccc, 2), R(0x4b65f1fc, 1)},
+    {"tan(3pi/8): far branch", R(0x4d413ccd, 2), R(0x4b65f1fc, 1)},
+    {"32768", R(0x40000000, 16), R(0x64876d50, 1)},
+    {"just above 32768", R(0x40000001, 16), R(0x6487ed50, 1)},
+    {"65535.99", R(0x7fffffff, 16), R(0x6487ed50, 1)},
+    {"65536", R(0x40000000, 17), R(0x6487ed50, 1)},
+    {"2^29", R(0x40000000, 30), R(0x6487ed50, 1)},
+    {"zelo_max", R(0x7fffffff, 31), R(0x6487ed50, 1)},
+    {"zelo_max with bits", R(0x7fffffff, 31, 2), R(0x6487ed50, 1, 2)},
+    {"0.3 normalized", R(0x13333333, 1), R(0x12a73a68, 1)},
+    {"2", R(0x40000000, 2), R(0x46db8650, 1)},
+    {"6", R(0x60000000, 3), R(0x59f62188, 1)},
+    {"0.5", R(0x20000000, 1), R(0x1dac66fc, 1)},
+    {"3", R(0x60000000, 2), R(0x4ff05da8, 1)},
+    {"-3", R(0xa0000000, 2), R(0xb00fa258, 1)},
+    {"1.25 as {5, 29}: a - 1 vanishes", R(5, 29), R(0x3243f6a8, 1)},
+    {"1.25 as {5, 29}: the bits vanish with it", R(5, 29, 7), R(0x3243f6a8, 1)},
+    {"{0x64, 20}: the square saturates", R(0x64, 20), R(0x03200000, 1, kOv)},
+    {"{0x64, 20} with bits", R(0x64, 20, 4), R(0x03200000, 1, kOv | 4)},
+    {"zero at word length 31", R(0, 31), R(0x7fffffff, 31, kOv)},
+    {"zero at word length 31 with bits", R(0, 31, 2), R(0x7fffffff, 31, kOv | 2)},
+    {"2^-31", R(1, 0), R(0, 1)},
+    {"-2^-31", R(0xffffffff, 0), R(0, 1)},
+};
+
+const Case kAsin[] = {
+    {"1", R(0x40000000, 1), R(0x6487ed51, 1)},
+    {"1 with bits 2 and 4", R(0x40000000, 1, 6), R(0x6487ed51, 1)},
+    {"-1", R(0xc0000000, 1), R(0x9b7812af, 1)},
+    {"-1 with bits 2 and 4", R(0xc0000000, 1, 6), R(0x9b7812af, 1)},
+    {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 1)},
+    {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 1)},
+    {"-1 as {0xffffffff, 31}", R(0xffffffff, 31), R(0x9b7812af, 1)},
+    {"just above 1", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom)},
+    {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
+    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
+    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
+    {"0.5", R(0x20000000, 1), R(0x2182df54, 1)},
+    {"-0.5", R(0xe0000000, 1), R(0xde7d20ac, 1)},
+    {"0.8", R(0x33333333, 1), R(0x3b591ffe, 1)},
+    {"1 - 2^-30", R(0x3fffffff, 1), R(0x6486ed50, 1)},
+    {"1 - 2^-31", R(0x7fffffff, 0), R(0x64876d50, 1)},
+    {"-1 + 2^-31: magnitude is not 1", R(0x80000001, 0), R(0x9b7892b0, 1)},
+    {"2^-7", R(0x01000000, 0), R(0x00800154, 1)},
+    {"2^-31: dividend vanishes", R(1, 0), R(0, 1)},
+    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0, 1, kOv)},
+    {"zero {0, 0, 5}: dividend vanishes, bits dropped", R(0, 0, 5), R(0, 1)},
+    {"zero {0, 1, 5}: bits pass", R(0, 1, 5), R(0, 1, 5)},
+};
+
+const Case kAcos[] = {
+    {"1", R(0x40000000, 1), R(0, 0)},
+    {"1 with bits", R(0x40000000, 1, 7), R(0, 0)},
+    {"1 as {1, 31}", R(1, 31), R(0, 0)},
+    {"-1", R(0xc0000000, 1), R(0x6487ed51, 2)},
+    {"-1 with bits", R(0xc0000000, 1, 6), R(0x6487ed51, 2)},
+    {"just above 1", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom)},
+    {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
+    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
+    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
+    {"0.5", R(0x20000000, 1), R(0x43050df6, 1)},
+    {"-0.5", R(0xe0000000, 1), R(0x43056654, 2)},
+    {"0.8", R(0x33333333, 1), R(0x292ecd4e, 1)},
+    {"1 - 2^-30", R(0x3fffffff, 1), R(0x00010000, 1)},
+    {"-1 + 2^-30: zero root vanishes in alignment", R(0xc0000001, 1), R(0x6487ed50, 2)},
+    {"1 - 2^-31", R(0x7fffffff, 0), R(0x00008000, 1)},
+    {"-1 + 2^-31 compares equal to -1", R(0x80000001, 0), R(0x6487ed51, 2)},
+    {"2^-7", R(0x01000000, 0), R(0x6407ebfc, 1)},
+    {"2^-31: divisor vanishes", R(1, 0), R(0x6487ed50, 1, kDom)},
+    {"2^-30: quotient word length above 31", R(2, 0), R(0x6487ed50, 1, kOv)},
+    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0x6487ed50, 1, kOv)},
+};
+
+TEST(Atan, Table) { check_table(zelo_atan, "atan", kAtan); }
+TEST(Asin, Table) { check_table(zelo_asin, "asin", kAsin); }
+TEST(Acos, Table) { check_table(zelo_acos, "acos", kAcos); }
+
+// Zeros: the arctangent's small branch follows the word length; the
+// arccosine's exact answer drops every bit.
+TEST(Atan, Zero) {
+    for (unsigned e = 0; e < 8; ++e) {
+        for (unsigned w = 0; w <= 15; ++w)
+            EXPECT_EQ(zelo_atan(R(0, w, e)), R(0, 1, e)) << "zero, word length " << w << ", err " << e;
+        for (unsigned w = 16; w <= 30; ++w)
+            EXPECT_EQ(zelo_atan(R(0, w, e)), R(0, 1, e | kOv)) << "zero, word length " << w << ", err " << e;
+        EXPECT_EQ(zelo_atan(R(0, 31, e)), R(0x7fffffff, 31, e | kOv)) << "zero, word length 31, err " << e;
+    }
+}
+
+TEST(Acos, ZeroAnyWordLength) {
+    for (unsigned e = 0; e < 8; ++e)
+        for (unsigned w = 0; w <= 31; ++w)
+            EXPECT_EQ(zelo_acos(R(0, w, e)), R(0x6487ed51, 1)) << "zero, word length " << w << ", err " << e;
+}
+
+// Precision of the small branch follows the argument's word length: 0.3 held
+// with word length 12 is further from arctan 0.3 than the normalized record.
+TEST(Atan, SmallBranchPrecisionFollowsWordLength) {
+    double truth = std::atan(zelo_tod(R(0x13333333, 1)));
+    double fine = std::abs(zelo_tod(zelo_atan(R(0x13333333, 1))) - truth);
+    zelo_t coarse_x = R(0x13333333 >> 11, 12);
+    double coarse = std::abs(zelo_tod(zelo_atan(coarse_x)) - std::atan(zelo_tod(coarse_x)));
+    EXPECT_LT(fine, 1e-8);
+    EXPECT_GT(coarse, 100 * fine);
+}
+
+// Every argument above 1 in magnitude, at any word length and with any bits,
+// is outside the domain of both; the answer carries the domain bit alone.
+TEST(AsinAcos, DomainAnswerDropsBits) {
+    Rng rng(4);
+    int seen = 0;
+    for (int i = 0; i < 50000; ++i) {
+        zelo_t x = rng.record();
+        if (!zelo_gtr(magnitude(x), zelo_1)) continue;
+        ++seen;
+        ASSERT_EQ(zelo_asin(x), R(0x7fffffff, 31, kDom)) << to_string(x);
+        ASSERT_EQ(zelo_acos(x), R(0x7fffffff, 31, kDom)) << to_string(x);
+    }
+    EXPECT_GT(seen, 10000);
+}
+
+// ---------------------------------------------------------------------------
+// The library against the model, bit for bit, over generated records.
+
+TEST(Inverse, MatchesStepModel) {
+    Rng rng(333);
+    for (int i = 0; i < 60000; ++i) {
+        zelo_t x = i % 2 ? rng.record() : rng.normalized();
+        ASSERT_EQ(zelo_atan(x), model_atan(x)) << "atan " << to_string(x);
+        ASSERT_EQ(zelo_asin(x), model_asin(x)) << "asin " << to_string(x);
+        ASSERT_EQ(zelo_acos(x), model_acos(x)) << "acos " << to_string(x);
+    }
+    // arguments inside the domain of the arcsine, at word lengths 0 and 1
+    for (int i = 0; i < 30000; ++i) {
+        zelo_t x = R(uint32_t(rng.next()), 0, unsigned(i % 8));
+        if (i % 2) x = R(uint32_t(int32_t(x.mant) >> 1), 1, x.err);
+        ASSERT_EQ(zelo_asin(x), model_asin(x)) << "asin " << to_string(x);
+        ASSERT_EQ(zelo_acos(x), model_acos(x)) << "acos " << to_string(x);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Odd symmetry of the arctangent, bit for bit.
+
+TEST(Atan, Odd) {
+    Rng rng(8);
+    for (int i = 0; i < 100000; ++i) {
+        zelo_t x = i % 2 ? rng.record() : rng.normalized();
+        if (uint32_t(x.mant) == 0x80000000u) continue;   // its own negation; below
+        ASSERT_EQ(zelo_atan(zelo_neg(x)), zelo_neg(zelo_atan(x))) << to_string(x);
+    }
+    // A mantissa of -2^31 is the negation of its true magnitude.
+    for (unsigned w = 0; w <= 40; ++w) {
+        for (unsigned e : {0u, 3u}) {
+            zelo_t x = R(0x80000000, w, e);
+            zelo_t mag = w < 31 ? R(0x40000000, w + 1, e) : R(0x7fffffff, w, e);
+            EXPECT_EQ(zelo_atan(x), zelo_neg(zelo_atan(mag))) << to_string(x);
+        }
+    }
+}
+
+// The arcsine is odd where the square's pre-shift is exact for both signs:
+// even mantissas at word length 1 (an odd negative mantissa rounds toward -inf).
+TEST(Asin, OddForEvenMantissas) {
+    Rng rng(9);
+    for (int i = 0; i < 50000; ++i) {
+        zelo_t x = R(uint32_t(rng.next() >> 34) & ~1u, 1);   // 0 ... 1 at word length 1
+        ASSERT_EQ(zelo_asin(zelo_neg(x)), zelo_neg(zelo_asin(x))) << to_string(x);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Error bits: the value never depends on them; the arctangent passes them on
+// unless it answers exactly (one) or a quotient's dividend vanishes; the
+// arcsine and arccosine pass them on in their general case.
+
+TEST(Inverse, ValueIndependentOfErrorBits) {
+    Rng rng(10);
+    for (int i = 0; i < 40000; ++i) {
+        zelo_t x = rng.record();
+        x.err = 0;
+        zelo_t xe = x;
+        xe.err = uint16_t(1 + i % 7);
+        for (auto fn : {zelo_atan, zelo_asin, zelo_acos}) {
+            zelo_t r0 = fn(x), r = fn(xe);
+            ASSERT_EQ(r.mant, r0.mant) << to_string(xe);
+            ASSERT_EQ(r.iwl, r0.iwl) << to_string(xe);
+            // bits are either all passed on or (exact answers, vanished dividends) all dropped
+            ASSERT_TRUE(r.err == (r0.err | xe.err) || r.err == r0.err) << to_string(xe) << " -> " << to_string(r);
+        }
+    }
+}
+
+TEST(Atan, ArgumentBitsPass) {
+    const zelo_t xs[] = {R(0x13333333, 1), R(0x40000000, 2), R(0x60000000, 3), R(0x20000000, 1),
+                         R(0xa0000000, 2), R(0x3504f334, 0), R(0x4d413ccd, 2), R(0x40000001, 16)};
+    for (zelo_t x : xs) {
+        zelo_t r0 = zelo_atan(x);
+        for (unsigned e = 1; e < 8; ++e) {
+            zelo_t xe = x;
+            xe.err = uint16_t(e);
+            EXPECT_EQ(zelo_atan(xe), R(uint32_t(r0.mant), r0.iwl, r0.err | e)) << to_string(xe);
+        }
+    }
+}
+
+TEST(AsinAcos, ArgumentBitsPass) {
+    const zelo_t xs[] = {R(0x20000000, 1), R(0xe0000000, 1), R(0x33333333, 1), R(0x3fffffff, 1), R(0x01000000, 0)};
+    for (zelo_t x : xs) {
+        zelo_t s0 = zelo_asin(x), c0 = zelo_acos(x);
+        for (unsigned e = 1; e < 8; ++e) {
+            zelo_t xe = x;
+            xe.err = uint16_t(e);
+            EXPECT_EQ(zelo_asin(xe), R(uint32_t(s0.mant), s0.iwl, s0.err | e)) << to_string(xe);
+            EXPECT_EQ(zelo_acos(xe), R(uint32_t(c0.mant), c0.iwl, c0.err | e)) << to_string(xe);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Inputs the library answers by its own choice, derived by hand. A mantissa
+// of -2^31 is taken at its true magnitude: {2^30, iwl + 1} below word length
+// 31, {0x7fffffff, iwl} from 31 on.
+
+const Case kAtanOpen[] = {
+    // -1: the magnitude is exactly 1, so the exact answer -pi/4 without bits.
+    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 0)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 5), R(0x9b7812af, 0)},
+    // -2: the negation of atan 2 = {0x46db8650, 1}.
+    {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0xb92479b0, 1)},
+    // -32768: the negation of atan {0x40000000, 16} = {0x64876d50, 1}.
+    {"-32768 as {0x80000000, 15}", R(0x80000000, 15), R(0x9b7892b0, 1)},
+    // -65536 and zelo_min: larger than 32768, so -{0x6487ed50, 1}.
+    {"-65536 as {0x80000000, 16}", R(0x80000000, 16), R(0x9b7812b0, 1)},
+    {"zelo_min", R(0x80000000, 31), R(0x9b7812b0, 1)},
+    // 1/a at word length 31 keeps one bit of the dividend, so the bits pass.
+    {"zelo_min with bits", R(0x80000000, 31, 6), R(0x9b7812b0, 1, 6)},
+    // Word lengths above 31: 1/a aligns 1 to the argument's word length, where
+    // it vanishes; the quotient is zelo_0 without bits, and pi/2 - 0 is
+    // {0x6487ed50, 1} as for every large argument.
+    {"2^39 at word length 40", R(0x40000000, 40, 3), R(0x6487ed50, 1)},
+    {"-2^31 mantissa at word length 40", R(0x80000000, 40), R(0x9b7812b0, 1)},
+    // A zero at word length 32 or more compares equal to 1 (1 shifted right by
+    // 31 or more places is 0), so it takes the exact answer pi/4.
+    {"zero at word length 40", R(0, 40, 1), R(0x6487ed51, 0)},
+};
+
+const Case kAsinOpen[] = {
+    // magnitude {2^30, 1} equals 1 and the argument is negative: -pi/2 exactly
+    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 1)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 3), R(0x9b7812af, 1)},
+    // every other -2^31 record lies below -1
+    {"-2 as {0x80000000, 1}", R(0x80000000, 1, 1), R(0x7fffffff, 31, kDom)},
+    {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, kDom)},
+    // -1 + 2^-30: x^2 = 1 exactly, the root of 0 is {0, 0} with the underflow
+    // bit, x / 0 saturates to zelo_min with the domain bit; its arctangent is
+    // that of -{0x7fffffff, 31}: -{0x6487ed50, 1}, the bits passed on.
+    {"-1 + 2^-30: zelo_min quotient", R(0xc0000001, 1), R(0x9b7812b0, 1, kDom | kUn)},
+    // word lengths above 31
+    {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
+    // a zero at word length 40 compares equal to 1 (and not below 0): pi/2
+    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1)},
+};
+
+const Case kAcosOpen[] = {
+    // -1 as {0x80000000, 0} compares equal to the record of -1: zelo_pi
+    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x6487ed51, 2)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 7), R(0x6487ed51, 2)},
+    {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0x7fffffff, 31, kDom)},
+    {"zelo_min", R(0x80000000, 31, 2), R(0x7fffffff, 31, kDom)},
+    // -2^-31: x^2 = 0, the root is 1, and the divisor vanishes when aligned to
+    // word length 1: zelo_min with the domain bit. pi + -{0x6487ed50, 1}:
+    // 0x3243f6a8 - 0x1921fb54 at word length 3, normalized {0x6487ed50, 1}.
+    {"-2^-31: zelo_min quotient, domain", R(0xffffffff, 0), R(0x6487ed50, 1, kDom)},
+    // -2^-30: the divisor survives alignment but the quotient's word length is
+    // 1 + 31 + 1 > 31: zelo_min with the overflow bit, then as above.
+    {"-2^-30: zelo_min quotient, overflow", R(0xfffffffe, 0), R(0x6487ed50, 1, kOv)},
+    {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
+    // a zero at word length 40 equals 0 first: pi/2
+    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1)},
+};
+
+TEST(Atan, OpenInputs) { check_table(zelo_atan, "atan", kAtanOpen); }
+TEST(Asin, OpenInputs) { check_table(zelo_asin, "asin", kAsinOpen); }
+TEST(Acos, OpenInputs) { check_table(zelo_acos, "acos", kAcosOpen); }
+
+// The zelo_min quotients named above really are handed to the arctangent.
+TEST(AsinAcos, ZeloMinQuotients) {
+    Trace t;
+    model_asin(R(0xc0000001, 1), &t);
+    check_steps("asin -1 + 2^-30", t, {{"q", R(0x80000000, 31, kDom | kUn)}});
+    Trace a;
+    model_acos(R(0xffffffff, 0), &a);
+    check_steps("acos -2^-31", a, {{"q", R(0x80000000, 31, kDom)}, {"atan(q)", R(0x9b7812b0, 1, kDom)}});
+    Trace b;
+    model_acos(R(0xfffffffe, 0), &b);
+    check_steps("acos -2^-30", b, {{"q", R(0x80000000, 31, kOv)}, {"atan(q)", R(0x9b7812b0, 1, kOv)}});
+    EXPECT_EQ(zelo_atan(R(0x80000000, 31, kDom | kUn)), R(0x9b7812b0, 1, kDom | kUn));
+}
+
+}  // namespace
