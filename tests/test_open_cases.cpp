@@ -107,6 +107,13 @@ TEST(OpenCases, MinimumMantissaAtTrueMagnitude) {
             if (fn.parity == 0 && !(want.mant == 0 && want.err == 0 && iwl == 0)) want.err |= DOM;
             EXPECT_EQ(fn.f(x), want) << fn.name << " of " << to_string(x);
         }
+        // the power reaches log2 with the same magnitude: the same value as for m
+        for (zelo_t y : {R(0x40000000, 2), R(0x40000000, 0), R(0xd0000000, 3)}) {
+            zelo_t got = zelo_pow(x, y), want = zelo_pow(m, y);
+            EXPECT_TRUE(got.mant == want.mant && got.iwl == want.iwl && (got.err & want.err) == want.err)
+                << "pow of " << to_string(x) << " to " << to_string(y) << ": " << to_string(got)
+                << " want the value of " << to_string(want);
+        }
         zelo_t s = zelo_neg(zelo_sin(m)), c = zelo_cos(m);
         zelo_t t = c.mant == 0 ? R(MAX, 31, DOM) : zelo_div(s, c);
         EXPECT_EQ(zelo_tan(x), t) << "tan of " << to_string(x);
