@@ -1,7 +1,8 @@
 // Writes the golden vectors: for every exported function a few thousand inputs
 // (edge records that reach each branch, saturation and error path, values next
 // to the special points of the elementary functions, random records) with the
-// results of this build. Deterministic: the same library gives the same file.
+// results of this build. Deterministic (every draw is sequenced): the same
+// library gives the same file whichever compiler builds the generator.
 //
 //   zelo_gen_vectors > tests/golden/vectors.txt
 #include "vectors.h"
@@ -67,8 +68,9 @@ std::vector<zelo_t> record_pool(Rng &rng, bool in_model_only) {
         for (uint32_t m : kEdgeMants)
             for (unsigned i : kRawIwls) p.push_back(rec(m, i));
     for (int k = 0; k < 40; ++k) {   // error sets travel (any 16-bit pattern)
-        zelo_t z = rec(kEdgeMants[rng.below(19)], kModelIwls[rng.below(15)], unsigned(rng.next()) & 0xffffu);
-        p.push_back(z);
+        uint32_t m = kEdgeMants[rng.below(19)];
+        unsigned i = kModelIwls[rng.below(15)];
+        p.push_back(rec(m, i, unsigned(rng.next()) & 0xffffu));
     }
     for (double x : special_values()) {
         zelo_t z = from_double(x);
@@ -77,14 +79,23 @@ std::vector<zelo_t> record_pool(Rng &rng, bool in_model_only) {
         p.push_back(rec(uint32_t(z.mant) - 1u, z.iwl));
     }
     for (int k = 0; k < 500; ++k) {   // random normalized records
-        zelo_t z = rec(uint32_t(rng.next()), unsigned(rng.below(32)), rng.below(4) == 0 ? unsigned(rng.below(8)) : 0u);
+        uint32_t m = uint32_t(rng.next());
+        unsigned i = unsigned(rng.below(32));
+        unsigned e = rng.below(4) == 0 ? unsigned(rng.below(8)) : 0u;
+        zelo_t z = rec(m, i, e);
         zelo_min_iwl(&z);
         p.push_back(z);
     }
-    for (int k = 0; k < 300; ++k)     // random raw records, small mantissas too
-        p.push_back(rec(uint32_t(rng.next()) >> rng.below(32), unsigned(rng.below(32)), unsigned(rng.below(8))));
+    for (int k = 0; k < 300; ++k) {   // random raw records, small mantissas too
+        uint32_t m = uint32_t(rng.next()) >> rng.below(32);
+        unsigned i = unsigned(rng.below(32));
+        p.push_back(rec(m, i, unsigned(rng.below(8))));
+    }
     if (!in_model_only)
-        for (int k = 0; k < 100; ++k) p.push_back(rec(uint32_t(rng.next()), unsigned(rng.next()) & 0xffffu));
+        for (int k = 0; k < 100; ++k) {
+            uint32_t m = uint32_t(rng.next());
+            p.push_back(rec(m, unsigned(rng.next()) & 0xffffu));
+        }
     return p;
 }
 
@@ -123,7 +134,10 @@ std::vector<int32_t> int_pool(Rng &rng) {
                 if (x >= INT_MIN && x <= INT_MAX) v.push_back(int32_t(x));
             }
     }
-    while (v.size() < 2000) v.push_back(int32_t(uint32_t(rng.next()) >> rng.below(32)) * (rng.below(2) ? 1 : -1));
+    while (v.size() < 2000) {
+        int32_t x = int32_t(uint32_t(rng.next()) >> rng.below(32));
+        v.push_back(rng.below(2) ? x : int32_t(0u - uint32_t(x)));   // wraps for INT_MIN
+    }
     return v;
 }
 
@@ -137,7 +151,10 @@ std::vector<double> double_pool(Rng &rng) {
         }
     }
     for (double x : special_values()) v.push_back(x);
-    while (v.size() < 1500) v.push_back(std::ldexp(double(int64_t(rng.next()) >> 11), int(rng.below(80)) - 90));
+    while (v.size() < 1500) {
+        double m = double(int64_t(rng.next()) >> 11);
+        v.push_back(std::ldexp(m, int(rng.below(80)) - 90));
+    }
     while (v.size() < 2000) v.push_back(golden::unpack_d(rng.next()));
     return v;
 }
