@@ -51,7 +51,9 @@ zelo_t zelo_round(zelo_t a) noexcept {
     if (f == 0) return a;
     unsigned n = frac_bits(a.iwl);                       // >= 1 since f != 0
     bool half = ((mag(f) >> (n - 1u)) & 1u) != 0;
-    bool up = (a.mant >= 0) == half;                     // toward +inf
+    // toward +inf. Written as a choice on the sign: g++ 12 at -O1 folds the
+    // equivalent (a.mant >= 0) == half into the wrong branch for positive a.
+    bool up = a.mant >= 0 ? half : !half;
     return rec(up ? ceil_mant(a, f) : floor_mant(a, f), a.iwl, a.err);
 }
 
