@@ -137,9 +137,9 @@ const UnCase kLog2[] = {
 TEST(Log2, Table) { for (const auto &c : kLog2) check(zelo_log2, "log2", c); }
 
 // The mantissa -2^31 is taken at its true magnitude 2^(iwl), {0x40000000, iwl + 1}
-// below word length 31 and {0x7fffffff, 31} at 31, with the domain bit.
+// below word length 31 and {0x7fffffff, 31} at 31, always with the domain bit.
 const UnCase kLog2MinMant[] = {
-    {"-1 as {0x80000000, 0}: log2 of 1, no bits", R(0x80000000, 0, 3), R(0, 0)},
+    {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, 3), R(0, 0, 4)},
     {"-2 as {0x80000000, 1} with bits 3: as log2(-2)", R(0x80000000, 1, 3), R(0x40000018, 1, 7)},
     {"-2^28 as {0x80000000, 28}: 28.5 with domain", R(0x80000000, 28), R(0x72000000, 5, 4)},
     {"-2^29 as {0x80000000, 29}: word length 30 saturates", R(0x80000000, 29), R(0x7fffffff, 31, 5)},

@@ -57,7 +57,7 @@ const UnaryRow kUnary[] = {
     {"asin -2 is outside the domain", zelo_asin, R(MIN, 1), R(MAX, 31, DOM)},
     {"acos -16 is outside the domain", zelo_acos, R(MIN, 4), R(MAX, 31, DOM)},
     // ...and by the base-2 logarithm: log2 of -1 is the exact zero, of -2 log2(2) + DOMAIN.
-    {"log2 -1 at word length 0", zelo_log2, R(MIN, 0), R(0, 0)},
+    {"log2 -1 at word length 0 keeps the domain bit", zelo_log2, R(MIN, 0), R(0, 0, DOM)},
     {"log2 -2 at word length 1", zelo_log2, R(MIN, 1), R(0x40000018, 1, DOM)},
     // The zelo_min quotient of asin/acos: atan({2^31 - 1, 31}) = pi/2 - atan(0) = {0x6487ed50, 1}.
     {"asin of -(1 - 2^-30): root 0, quotient zelo_min", zelo_asin, R(0xc0000001, 1),
@@ -103,8 +103,8 @@ TEST(OpenCases, MinimumMantissaAtTrueMagnitude) {
         for (const auto &fn : fns) {
             zelo_t want = fn.f(m);
             if (fn.parity < 0) want = zelo_neg(want);
-            // log2(+-1) is the exact zero without bits; every other negative argument adds DOMAIN
-            if (fn.parity == 0 && !(want.mant == 0 && want.err == 0 && iwl == 0)) want.err |= DOM;
+            // a -2^31 mantissa always adds DOMAIN to a logarithm, even where its value is -1
+            if (fn.parity == 0) want.err |= DOM;
             EXPECT_EQ(fn.f(x), want) << fn.name << " of " << to_string(x);
         }
         // the power reaches log2 with the same magnitude: the same value as for m
@@ -170,6 +170,14 @@ TEST(OpenCases, ConversionsAboveWordLength31) {
         EXPECT_EQ(zelo_tol(R(0xffffffff, 62)), -2147483648L);
         EXPECT_EQ(zelo_tol(R(MIN, 62)), -(1LL << 62));
         EXPECT_EQ(zelo_tol(R(MAX, 62)), (1LL << 62) - (1LL << 31));
+        // from word length 63 on, values that still fit are exact, the rest clamp
+        EXPECT_EQ(zelo_tol(R(1, 63)), 1LL << 32);
+        EXPECT_EQ(zelo_tol(R(3, 92)), 3LL << 61);
+        EXPECT_EQ(zelo_tol(R(2, 93)), LONG_MAX);
+        EXPECT_EQ(zelo_tol(R(0xfffffffe, 93)), LONG_MIN);
+        EXPECT_EQ(zelo_tol(R(0xfffffffd, 93)), LONG_MIN);
+        EXPECT_EQ(zelo_tol(R(1, 95)), LONG_MAX);
+        EXPECT_EQ(zelo_tol(R(1, 65535)), LONG_MAX);
     }
 }
 

@@ -15,9 +15,12 @@ constexpr int64_t floor_clamped(zelo_t a, int64_t lo, int64_t hi) {
     if (a.iwl <= 31) return a.mant >> (31u - a.iwl);
     if (a.mant == 0) return 0;
     unsigned up = a.iwl - 31u;
-    if (up >= 32u) return a.mant < 0 ? lo : hi;
-    int64_t v = int64_t(a.mant) * (int64_t(1) << up);   // |v| <= 2^62
-    return v < lo ? lo : v > hi ? hi : v;
+    bool negative = a.mant < 0;
+    uint64_t m = mag(a.mant);
+    uint64_t limit = negative ? 0u - uint64_t(lo) : uint64_t(hi);   // |lo| or hi, unsigned
+    if (up >= 64u || m > (limit >> up)) return negative ? lo : hi;
+    uint64_t u = m << up;                                        // exact, <= limit
+    return negative ? int64_t(0u - u) : int64_t(u);
 }
 
 }  // namespace

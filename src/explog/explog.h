@@ -130,12 +130,13 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
 // and marks the result with the domain bit through the accumulator.
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     zelo_t y = kZero;
+    bool no_magnitude = x.mant == kMantMin;                // -2^31 keeps its domain bit on every path
     if (x.mant < 0) {
         x = abs_exact(x);
         y.err = kDomain;
     }
     if (eq(x, kZero)) return rec(kMantMin, 31, kDomain);   // log2 0: zelo_min, domain bit only
-    if (eq(x, kOne)) return kZero;                         // log2 +-1: exact zero, no bits
+    if (eq(x, kOne)) return no_magnitude ? rec(0, 0, kDomain) : kZero;   // log2 +-1: exact zero, no bits
     if (gtr(x, kOne)) return log2_scaled(y, x);            // x / 2^iwl in [0.5, 1)
     if (!lss(x, log2_half)) return log2_series(y, x);      // already in [0.5, 1)
     return neg(log2_scaled(y, div(kOne, x)));              // -log2(1/x)
