@@ -95,40 +95,68 @@ inline std::vector<Case> all_cases(const Streams &s) {
     auto U = [&](const char *row, const char *name, zelo_t (*f)(zelo_t), const Stream &a) {
         const zelo_t *x = a.z.data();
         v.push_back({row, Peer::zelo, name, Shape::unary_rec, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i])); }});
+                     [=] {
+                         auto fn = f;   // locals: not reloaded from the closure after each call
+                         auto xp = x;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
+                     }});
     };
     auto B = [&](const char *row, const char *name, zelo_t (*f)(zelo_t, zelo_t), const Stream &a,
                  const Stream &b) {
         const zelo_t *x = a.z.data(), *y = b.z.data();
         v.push_back({row, Peer::zelo, name, Shape::binary_rec, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i], y[i])); }});
+                     [=] {
+                         auto fn = f;
+                         auto xp = x, yp = y;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                     }});
     };
     auto C = [&](const char *row, const char *name, int (*f)(zelo_t, zelo_t)) {
         const zelo_t *x = s.opa.z.data(), *y = s.opb.z.data();
         v.push_back({row, Peer::zelo, name, Shape::binary_rec, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i], y[i])); }});
+                     [=] {
+                         auto fn = f;
+                         auto xp = x, yp = y;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                     }});
     };
     auto DU = [&](const char *row, double (*f)(double), const Stream &a) {
         const double *x = a.d.data();
         v.push_back({row, Peer::dbl, row, Shape::unary_dbl, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i])); }});
+                     [=] {
+                         auto fn = f;   // locals: not reloaded from the closure after each call
+                         auto xp = x;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
+                     }});
     };
     auto DB = [&](const char *row, const char *name, double (*f)(double, double), const Stream &a,
                   const Stream &b) {
         const double *x = a.d.data(), *y = b.d.data();
         v.push_back({row, Peer::dbl, name, Shape::binary_dbl, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i], y[i])); }});
+                     [=] {
+                         auto fn = f;
+                         auto xp = x, yp = y;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                     }});
     };
 #if defined(ZELO_BENCH_FIXMATH)
     auto FU = [&](const char *row, const char *name, fix16_t (*f)(fix16_t), const Stream &a) {
         const int32_t *x = a.q.data();
         v.push_back({row, Peer::fixmath, name, Shape::unary_int, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i])); }});
+                     [=] {
+                         auto fn = f;   // locals: not reloaded from the closure after each call
+                         auto xp = x;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
+                     }});
     };
     auto FB = [&](const char *row, const char *name, fix16_t (*f)(fix16_t, fix16_t)) {
         const int32_t *x = s.opa.q.data(), *y = s.opb.q.data();
         v.push_back({row, Peer::fixmath, name, Shape::binary_int, false,
-                     [=] { for (int i = 0; i < kStream; ++i) sink(f(x[i], y[i])); }});
+                     [=] {
+                         auto fn = f;
+                         auto xp = x, yp = y;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                     }});
     };
 #else
     auto FU = [](const char *, const char *, auto, const Stream &) {};
@@ -216,16 +244,18 @@ inline std::vector<Case> all_cases(const Streams &s) {
     {
         const double *x = s.opa.d.data();
         v.push_back({"frac", Peer::dbl, "modf", Shape::unary_dbl, false, [=] {
+                         const double *xp = x;
                          for (int i = 0; i < kStream; ++i) {
                              double ip;
-                             sink(std::modf(x[i], &ip));
+                             sink(std::modf(xp[i], &ip));
                          }
                      }});
         const zelo_t *z = s.opa.z.data();
         v.push_back({"modf", Peer::zelo, "zelo_modf", Shape::unary_rec, false, [=] {
+                         const zelo_t *zp = z;
                          for (int i = 0; i < kStream; ++i) {
                              zelo_t ip;
-                             sink(zelo_modf(z[i], &ip));
+                             sink(zelo_modf(zp[i], &ip));
                              sink(ip);
                          }
                      }});
@@ -244,55 +274,82 @@ inline std::vector<Case> all_cases(const Streams &s) {
     {
         const zelo_t *z = s.opa.z.data();
         const double *d = s.opa.d.data();
+        const zelo_t *w = s.opb.z.data();
         const int32_t *q = s.opa.q.data();
+        // Copies in locals, so the loop does not reload them from the closure after each call.
+#define ZBENCH_LOCALS                                         \
+    [[maybe_unused]] const zelo_t *zr = z, *wr = w;           \
+    [[maybe_unused]] const double *dr = d;                    \
+    [[maybe_unused]] const int32_t *qr = q;
         auto Z = [&](const char *name, Shape shape, std::function<void()> f) {
             v.push_back({name + 5, Peer::zelo, name, shape, false, std::move(f)});
         };
-        Z("zelo_sign", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_sign(z[i])); });
-        Z("zelo_shl", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_shl(z[i], i)); });
-        Z("zelo_shr", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_shr(z[i], i)); });
-        Z("zelo_toi", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_toi(z[i])); });
-        Z("zelo_tol", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_tol(z[i])); });
-        Z("zelo_tod", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_tod(z[i])); });
+        Z("zelo_sign", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_sign(zr[i])); });
+        Z("zelo_shl", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_shl(zr[i], i)); });
+        Z("zelo_shr", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_shr(zr[i], i)); });
+        Z("zelo_toi", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_toi(zr[i])); });
+        Z("zelo_tol", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_tol(zr[i])); });
+        Z("zelo_tod", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_tod(zr[i])); });
         Z("zelo_min_iwl", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(*zelo_min_iwl(&t)); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(*zelo_min_iwl(&t)); }
         });
         Z("zelo_init", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_init(&t)); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_init(&t)); sink(t); }
         });
         Z("zelo_init_i", Shape::unary_int, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_i(&t, q[i])); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_i(&t, qr[i])); sink(t); }
         });
         Z("zelo_init_l", Shape::unary_int, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_l(&t, long(q[i]) << 8)); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_l(&t, long(qr[i]) << 8)); sink(t); }
         });
         Z("zelo_init_mask", Shape::unary_int, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_mask(&t, q[i], uint16_t(i & 31))); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_mask(&t, qr[i], uint16_t(i & 31))); sink(t); }
         });
         Z("zelo_init_d", Shape::unary_dbl, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_d(&t, d[i])); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_d(&t, dr[i])); sink(t); }
         });
-        Z("zelo_errtstset", Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(zelo_errtstset(z[i])); });
+        Z("zelo_errtstset", Shape::unary_rec, [=] {
+            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_errtstset(zr[i])); });
         Z("zelo_errisset", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) sink(zelo_errisset(z[i], uint16_t(1u << (i & 3))));
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) sink(zelo_errisset(zr[i], uint16_t(1u << (i & 3))));
         });
         Z("zelo_erremptyset", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_erremptyset(&t)); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_erremptyset(&t)); sink(t); }
         });
         Z("zelo_errfillset", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_errfillset(&t)); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errfillset(&t)); sink(t); }
         });
         Z("zelo_erraddset", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_erraddset(&t, uint16_t(1u << (i & 3)))); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_erraddset(&t, uint16_t(1u << (i & 3)))); sink(t); }
         });
         Z("zelo_errdelset", Shape::unary_rec, [=] {
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_errdelset(&t, uint16_t(1u << (i & 3)))); sink(t); }
+            ZBENCH_LOCALS
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errdelset(&t, uint16_t(1u << (i & 3)))); sink(t); }
         });
         Z("zelo_errmergeset", Shape::binary_rec, [=] {
-            const zelo_t *w = s.opb.z.data();
-            for (int i = 0; i < kStream; ++i) { zelo_t t = z[i]; sink(zelo_errmergeset(&t, w[i])); sink(t); }
+            ZBENCH_LOCALS
+            
+            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errmergeset(&t, wr[i])); sink(t); }
         });
     }
+
+#undef ZBENCH_LOCALS
 
     // Dependent chains: each input carries a data dependency on the previous
     // result (value unchanged), so an iteration cannot start before the last ends.
@@ -301,11 +358,13 @@ inline std::vector<Case> all_cases(const Streams &s) {
             const zelo_t *x = a.z.data(), *y = b.z.data();
             v.push_back({row, Peer::zelo, name, Shape::other, true, [=] {
                              uint32_t zero = opaque_zero_u;
-                             zelo_t r = x[0];
+                             auto fn = f;
+                             const zelo_t *xp = x, *yp = y;
+                             zelo_t r = xp[0];
                              for (int i = 0; i < kStream; ++i) {
-                                 zelo_t in = x[i];
+                                 zelo_t in = xp[i];
                                  in.mant = dep(in.mant, r.mant, zero);
-                                 r = f(in, y[i]);
+                                 r = fn(in, yp[i]);
                              }
                              sink(r);
                          }});
@@ -314,8 +373,10 @@ inline std::vector<Case> all_cases(const Streams &s) {
             const double *x = a.d.data(), *y = b.d.data();
             v.push_back({row, Peer::dbl, name, Shape::other, true, [=] {
                              uint64_t zero = opaque_zero_u;
-                             double r = x[0];
-                             for (int i = 0; i < kStream; ++i) r = f(dep(x[i], r, zero), y[i]);
+                             auto fn = f;
+                             const double *xp = x, *yp = y;
+                             double r = xp[0];
+                             for (int i = 0; i < kStream; ++i) r = fn(dep(xp[i], r, zero), yp[i]);
                              sink(r);
                          }});
         };
@@ -324,8 +385,10 @@ inline std::vector<Case> all_cases(const Streams &s) {
             const int32_t *x = a.q.data(), *y = b.q.data();
             v.push_back({row, Peer::fixmath, name, Shape::other, true, [=] {
                              uint32_t zero = opaque_zero_u;
-                             int32_t r = x[0];
-                             for (int i = 0; i < kStream; ++i) r = f(dep(x[i], r, zero), y[i]);
+                             auto fn = f;
+                             const int32_t *xp = x, *yp = y;
+                             int32_t r = xp[0];
+                             for (int i = 0; i < kStream; ++i) r = fn(dep(xp[i], r, zero), yp[i]);
                              sink(r);
                          }});
         };

@@ -155,18 +155,27 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
     return res;
 }
 
-// Three-way comparison of values at the coarser operand's resolution: the
-// finer mantissa is shifted right (toward -inf). Returns -1, 0 or 1.
-ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
-    int32_t x = a.mant, y = b.mant;
-    if (a.iwl > b.iwl) y = sar(y, unsigned(a.iwl) - b.iwl);
-    else x = sar(x, unsigned(b.iwl) - a.iwl);
-    return (x > y) - (x < y);
+// Two mantissas at the coarser operand's resolution: the finer one is shifted
+// right (toward -inf), the other by 0. Comparing them compares the values.
+struct Aligned {
+    int32_t x, y;
+};
+ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
+    int d = int(a.iwl) - int(b.iwl);
+    unsigned dx = d < 0 ? unsigned(-d) : 0u, dy = d > 0 ? unsigned(d) : 0u;
+    return {sar(a.mant, dx), sar(b.mant, dy)};
 }
-ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { return cmp(a, b) == 0; }
-ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { return cmp(a, b) < 0; }
-ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { return cmp(a, b) > 0; }
-ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { return cmp(a, b) <= 0; }
+
+// Three-way comparison of values at the coarser resolution. Returns -1, 0 or 1.
+ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
+    Aligned p = align_pair(a, b);
+    return (p.x > p.y) - (p.x < p.y);
+}
+ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x == p.y; }
+ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x < p.y; }
+ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x > p.y; }
+ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
+ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
 // Number of fraction bits, 31 - iwl; 0 for word lengths of 31 and above.
 ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u - iwl : 0u; }
