@@ -183,7 +183,7 @@ ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u 
 // Signed fractional mantissa: the low n bits of |mant| with the sign of mant
 // (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
-    uint32_t mask = (uint32_t(1) << frac_bits(a.iwl)) - 1u;
+    uint32_t mask = shr(0x7fffffffu, a.iwl);   // 2^(31 - iwl) - 1, 0 from 31 on
     return apply_sign(mag(a.mant) & mask, a.mant < 0);
 }
 ZELO_INLINE constexpr zelo_t frac(zelo_t a) { return rec(frac_mant(a), a.iwl, a.err); }
