@@ -162,8 +162,13 @@ struct Aligned {
 };
 ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
     int d = int(a.iwl) - int(b.iwl);
-    unsigned dx = d < 0 ? unsigned(-d) : 0u, dy = d > 0 ? unsigned(d) : 0u;
-    return {sar(a.mant, dx), sar(b.mant, dy)};
+    int32_t x = a.mant, y = b.mant;
+    if (unsigned(d + 31) <= 62u) [[likely]] {      // |d| <= 31: every pair of valid word lengths
+        if (d < 0) x >>= -d;
+        else y >>= d;
+        return {x, y};
+    }
+    return {d < 0 ? sar(x, 31) : x, d < 0 ? y : sar(y, 31)};   // raw records far apart
 }
 
 // Three-way comparison of values at the coarser resolution. Returns -1, 0 or 1.
