@@ -12,11 +12,12 @@ namespace {
 ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
 
 // (mant + add) with the fraction bits cleared, the floor of a shifted value in
-// two's complement. A result of 2^31 (a ceiling of 2^iwl) stops at the largest
-// mantissa instead, one step below.
+// two's complement, modulo 2^32. A non-negative mantissa that carries into the
+// sign bit (a ceiling of 2^iwl) stops at the largest mantissa instead, one step below.
 ZELO_INLINE constexpr int32_t clear_frac(zelo_t a, uint32_t add, uint32_t mask) {
-    int64_t c = (int64_t(a.mant) + int64_t(add)) & ~int64_t(mask);
-    return c > int64_t(kMantMax) ? kMantMax : int32_t(c);
+    uint32_t c = (uint32_t(a.mant) + add) & ~mask;
+    bool carried = int32_t(c & ~uint32_t(a.mant)) < 0;   // a >= 0, result bit 31 set
+    return carried ? kMantMax : int32_t(c);
 }
 
 }  // namespace
