@@ -1,9 +1,10 @@
 // Construction from raw fields, integers and doubles; conversion back;
 // normalization in place. The double conversions work on the IEEE-754 bit
-// pattern with integer shifts, so they ignore the caller's rounding mode.
+// pattern with integer shifts, so they ignore the caller's rounding mode. The
+// bit pattern is read with the compiler builtin: an unoptimized build would emit
+// std::bit_cast out of line, with default visibility, and export it.
 #include "core/kernels.h"
 
-#include <bit>
 #include <climits>
 
 using namespace zelo::detail;
@@ -54,7 +55,7 @@ int zelo_init_mask(zelo_t *z, int32_t mant, uint16_t iwl) noexcept {
 
 int zelo_init_d(zelo_t *z, double x) noexcept {
     if (!z) return 1;
-    uint64_t bits = std::bit_cast<uint64_t>(x);
+    uint64_t bits = __builtin_bit_cast(uint64_t, x);
     bool neg = (bits >> 63) != 0;
     unsigned e = unsigned(bits >> 52) & 0x7ffu;
     uint64_t frac = bits & ((uint64_t(1) << 52) - 1u);
@@ -93,7 +94,7 @@ double zelo_tod(zelo_t a) noexcept {
     int top = int(32u - clz32(mag(a.mant)));   // |mant| < 2^top
     if (k + top > 1024)                        // beyond double range: raw records only
         return a.mant < 0 ? -__builtin_inf() : __builtin_inf();
-    double scale = std::bit_cast<double>(uint64_t(k + 1023) << 52);
+    double scale = __builtin_bit_cast(double, uint64_t(k + 1023) << 52);
     return double(a.mant) * scale;
 }
 
