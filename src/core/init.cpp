@@ -1,6 +1,8 @@
 // Construction from raw fields, integers and doubles; conversion back;
 // normalization in place. The double conversions work on the IEEE-754 bit
-// pattern with integer shifts, so they ignore the caller's rounding mode.
+// pattern with integer shifts, so they ignore the caller's rounding mode. The
+// bit pattern is read with the compiler builtin: an unoptimized build would emit
+// std::bit_cast out of line, with default visibility, and export it.
 #include "core/kernels.h"
 
 #include <climits>

@@ -52,12 +52,24 @@ ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
     return rec(apply_sign(m << sh, r.mant < 0), r.iwl - sh, r.err);
 }
 
-// Normalization of a non-negative mantissa (no sign handling needed).
+// normalize for a word length of at most 31 (every kernel result), without
+// branches: the shift is the magnitude's room below bit 30, capped at iwl - 1.
+// Zero (taken as 1) shifts as far as allowed, to word length 1; -2^31 has no
+// room. Shifting the two's-complement mantissa equals shifting the magnitude.
+ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
+    unsigned lz = clz32(mag(mant) | 1u);
+    unsigned sh = lz ? lz - 1u : 0u;
+    unsigned room = iwl ? iwl - 1u : 0u;
+    if (sh > room) sh = room;
+    return rec_u(uint32_t(mant) << sh, iwl - sh, err);
+}
+
+// Normalization of a mantissa 0 <= m < 2^31 (no sign handling needed). Zero
+// goes to word length 1 (0 stays at 0); the test folds where iwl <= 31 is known.
 ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
-    if (iwl <= 1) return rec_u(m, iwl, err);
-    if (m == 0) return rec(0, 1, err);
-    unsigned sh = clz32(m) - 1u;
-    unsigned room = iwl - 1u;
+    if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
+    unsigned sh = clz32(m | 1u) - 1u;
+    unsigned room = iwl ? iwl - 1u : 0u;
     if (sh > room) sh = room;
     return rec_u(m << sh, iwl - sh, err);
 }
@@ -71,7 +83,7 @@ ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
     if (r > 31u) return rec(kMantMax, 31, err | kOverflow);  // decided on word lengths only
     int32_t x = a.mant >> (r - a.iwl);
     int32_t y = b.mant >> (r - b.iwl);
-    return normalize(rec(sub ? x - y : x + y, r, err));
+    return normalize31(sub ? x - y : x + y, r, err);
 }
 ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) { return addsub(a, b, false); }
 ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) { return addsub(a, b, true); }
@@ -101,7 +113,7 @@ ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
     int64_t m = p >> (31u - s);
     if (m == int64_t(0x80000000u)) [[unlikely]]
         return s < 31u ? rec(0x40000000, s + 1u, err) : rec(kMantMax, 31, err | kOverflow);
-    return normalize(rec(int32_t(m), s, err));
+    return normalize31(int32_t(m), s, err);
 }
 
 // a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned
@@ -143,18 +155,32 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
     return res;
 }
 
-// Three-way comparison of values at the coarser operand's resolution: the
-// finer mantissa is shifted right (toward -inf). Returns -1, 0 or 1.
-ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
+// Two mantissas at the coarser operand's resolution: the finer one is shifted
+// right (toward -inf), the other by 0. Comparing them compares the values.
+struct Aligned {
+    int32_t x, y;
+};
+ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
+    int d = int(a.iwl) - int(b.iwl);
     int32_t x = a.mant, y = b.mant;
-    if (a.iwl > b.iwl) y = sar(y, unsigned(a.iwl) - b.iwl);
-    else x = sar(x, unsigned(b.iwl) - a.iwl);
-    return (x > y) - (x < y);
+    if (unsigned(d + 31) <= 62u) [[likely]] {      // |d| <= 31: every pair of valid word lengths
+        if (d < 0) x >>= -d;
+        else y >>= d;
+        return {x, y};
+    }
+    return {d < 0 ? sar(x, 31) : x, d < 0 ? y : sar(y, 31)};   // raw records far apart
 }
-ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { return cmp(a, b) == 0; }
-ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { return cmp(a, b) < 0; }
-ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { return cmp(a, b) > 0; }
-ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { return cmp(a, b) <= 0; }
+
+// Three-way comparison of values at the coarser resolution. Returns -1, 0 or 1.
+ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
+    Aligned p = align_pair(a, b);
+    return (p.x > p.y) - (p.x < p.y);
+}
+ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x == p.y; }
+ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x < p.y; }
+ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x > p.y; }
+ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
+ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
 // Number of fraction bits, 31 - iwl; 0 for word lengths of 31 and above.
 ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u - iwl : 0u; }
@@ -162,7 +188,7 @@ ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u 
 // Signed fractional mantissa: the low n bits of |mant| with the sign of mant
 // (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
-    uint32_t mask = (uint32_t(1) << frac_bits(a.iwl)) - 1u;
+    uint32_t mask = shr(0x7fffffffu, a.iwl);   // 2^(31 - iwl) - 1, 0 from 31 on
     return apply_sign(mag(a.mant) & mask, a.mant < 0);
 }
 ZELO_INLINE constexpr zelo_t frac(zelo_t a) { return rec(frac_mant(a), a.iwl, a.err); }

@@ -97,14 +97,16 @@ ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
 #endif
 }
 
-// floor(sqrt(a)) by Newton's iteration from an estimate not below the root:
-// 2^ceil(bits/2) >= sqrt(a). The iteration decreases strictly until it reaches
-// the root and stops as soon as the next estimate does not decrease, which also
-// ends the 1-cycle between floor(sqrt(a)) and floor(sqrt(a)) + 1.
+// floor(sqrt(a)) by Newton's iteration from an estimate r0 >= floor(sqrt(a)).
+// From any such estimate the iteration decreases strictly until it reaches the
+// root and stops as soon as the next estimate does not decrease, which also ends
+// the 1-cycle between floor(sqrt(a)) and floor(sqrt(a)) + 1; so the result does
+// not depend on the estimate. r0 is the first Newton step from 2^k >= sqrt(a),
+// k = ceil(bits/2), where dividing by 2^k is a shift (AM-GM keeps it >= the root).
 ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
     if (a < 2u) return a;
-    unsigned bits = 32u - clz32(a);
-    uint32_t r = 1u << ((bits + 1u) / 2u);
+    unsigned k = (33u - clz32(a)) / 2u;           // 1 ... 16
+    uint32_t r = ((a >> k) + (uint32_t(1) << k)) / 2u;
     for (;;) {
         uint32_t next = (r + a / r) / 2u;
         if (next >= r) return r;

@@ -1,26 +1,23 @@
 // Fractional part, floor, ceiling, modf and round, on the mantissa alone at the
-// operand's word length. The unit 2^n (n = 31 - iwl fraction bits) is 2^31 at
-// word length 0, so the arithmetic runs in uint32_t and wraps where it must.
+// operand's word length: n = 31 - iwl fraction bits are cleared after adding
+// what the rounding direction asks for, in 64 bits, as the unit 2^n is 2^31 at
+// word length 0.
 #include "core/kernels.h"
 
 using namespace zelo::detail;
 
 namespace {
 
-// floor(a) mantissa for a non-integer (f != 0).
-ZELO_INLINE constexpr int32_t floor_mant(zelo_t a, int32_t f) {
-    uint32_t ip = uint32_t(a.mant) - uint32_t(f);          // integer part toward zero
-    if (a.mant >= 0) return int32_t(ip);
-    return int32_t(ip - (uint32_t(1) << frac_bits(a.iwl)));   // >= -2^31
-}
+// The fraction bits of a: 2^(31 - iwl) - 1, 0 from word length 31 on.
+ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
 
-// ceil(a) mantissa for a non-integer (f != 0). A ceiling of 2^iwl would need the
-// mantissa 2^31: it stops at the largest mantissa instead, one step below.
-ZELO_INLINE constexpr int32_t ceil_mant(zelo_t a, int32_t f) {
-    uint32_t ip = uint32_t(a.mant) - uint32_t(f);
-    if (a.mant < 0) return int32_t(ip);
-    uint64_t c = uint64_t(ip) + (uint64_t(1) << frac_bits(a.iwl));
-    return c > uint64_t(kMantMax) ? kMantMax : int32_t(c);
+// (mant + add) with the fraction bits cleared, the floor of a shifted value in
+// two's complement, modulo 2^32. A non-negative mantissa that carries into the
+// sign bit (a ceiling of 2^iwl) stops at the largest mantissa instead, one step below.
+ZELO_INLINE constexpr int32_t clear_frac(zelo_t a, uint32_t add, uint32_t mask) {
+    uint32_t c = (uint32_t(a.mant) + add) & ~mask;
+    bool carried = int32_t(c & ~uint32_t(a.mant)) < 0;   // a >= 0, result bit 31 set
+    return carried ? kMantMax : int32_t(c);
 }
 
 }  // namespace
@@ -29,14 +26,12 @@ extern "C" {
 
 zelo_t zelo_frac(zelo_t a) noexcept { return frac(a); }
 
-zelo_t zelo_floor(zelo_t a) noexcept {
-    int32_t f = frac_mant(a);
-    return f == 0 ? a : rec(floor_mant(a, f), a.iwl, a.err);
-}
+// Clearing the fraction bits of a two's-complement mantissa rounds toward -inf.
+zelo_t zelo_floor(zelo_t a) noexcept { return rec_u(uint32_t(a.mant) & ~frac_mask(a), a.iwl, a.err); }
 
 zelo_t zelo_ceil(zelo_t a) noexcept {
-    int32_t f = frac_mant(a);
-    return f == 0 ? a : rec(ceil_mant(a, f), a.iwl, a.err);
+    uint32_t mask = frac_mask(a);
+    return rec(clear_frac(a, mask, mask), a.iwl, a.err);
 }
 
 zelo_t zelo_modf(zelo_t a, zelo_t *ipart) noexcept {
@@ -45,16 +40,12 @@ zelo_t zelo_modf(zelo_t a, zelo_t *ipart) noexcept {
     return rec(f, a.iwl, a.err);
 }
 
-// Halves away from zero: the magnitude rounds up when bit n-1 of |f| is set.
+// Halves away from zero: floor(a + 1/2) for a >= 0, ceil(a - 1/2) for a < 0,
+// the latter as floor(a + 1/2 - one step).
 zelo_t zelo_round(zelo_t a) noexcept {
-    int32_t f = frac_mant(a);
-    if (f == 0) return a;
-    unsigned n = frac_bits(a.iwl);                       // >= 1 since f != 0
-    bool half = ((mag(f) >> (n - 1u)) & 1u) != 0;
-    // toward +inf. Written as a choice on the sign: g++ 12 at -O1 folds the
-    // equivalent (a.mant >= 0) == half into the wrong branch for positive a.
-    bool up = a.mant >= 0 ? half : !half;
-    return rec(up ? ceil_mant(a, f) : floor_mant(a, f), a.iwl, a.err);
+    uint32_t mask = frac_mask(a);
+    uint32_t add = (mask + uint32_t(a.mant >= 0)) >> 1;   // half a unit, less one step below 0
+    return rec(clear_frac(a, add, mask), a.iwl, a.err);
 }
 
 }  // extern "C"

@@ -87,6 +87,7 @@ ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     zelo_t e = exp_int_pow[k + 21];
     if (f.mant == 0) return e;                     // integral: the table entry, no bits
     zelo_t p = kOne, sum = kZero;
+#pragma GCC unroll 8   // constant coefficients: their word lengths fold
     for (int i = 0; i < 8; ++i) {                  // power series in rising order
         sum = add(sum, mul(exp_coef[i], p));
         if (i < 7) p = mul(p, f);
