@@ -18,8 +18,10 @@ gcc -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/baremetal/fingerprint.c \
 "${host}/fingerprint" >"${host}/fingerprint.txt"
 
 forbidden='^(__aeabi_ldivmod|__aeabi_uldivmod|__divdi3|__udivdi3|__moddi3|__umoddi3)$'
-# what the library may take from libgcc: the ARM run-time ABI helpers and bit counts
-allowed='^(__aeabi_[a-z0-9]+|__(clz|ctz|popcount|ffs|parity)[sd]i2)$'
+# what the library may take from libgcc: the ARM run-time ABI helpers and bit
+# counts; and memcpy, which GCC emits for struct copies and requires of every
+# freestanding environment
+allowed='^(__aeabi_[a-z0-9]+|__(clz|ctz|popcount|ffs|parity)[sd]i2|memcpy)$'
 
 for core in cortex-m0 cortex-m4; do
     echo "-- ${core}"
@@ -51,7 +53,7 @@ for core in cortex-m0 cortex-m4; do
     fi
     extra=$(grep -v -E "${allowed}" <<<"${undefined}" || true)
     if [ -n "${extra}" ]; then
-        echo "FAIL: ${core} build needs more than libgcc's helpers: ${extra}" >&2
+        echo "FAIL: ${core} build needs more than libgcc's helpers and memcpy: ${extra}" >&2
         exit 1
     fi
 
@@ -61,11 +63,12 @@ for core in cortex-m0 cortex-m4; do
     fi
 
     # Link every object with libgcc alone (no C library, no libstdc++, no
-    # startup files): any other dependency fails here.
+    # startup files; memcpy from a stub): any other dependency fails here.
     flags=$(grep -E '^CMAKE_CXX_FLAGS:' "${dir}/CMakeCache.txt" | cut -d= -f2-)
     read -r -a flag_array <<<"${flags}"
     arm-none-eabi-gcc "${flag_array[@]}" -nostdlib -nostartfiles -Wl,-e,zelo_add \
-        -Wl,--whole-archive "${lib}" -Wl,--no-whole-archive -lgcc -o "${dir}/zelo-all.elf"
+        -Wl,--whole-archive "${lib}" -Wl,--no-whole-archive tests/baremetal/mem.c -lgcc \
+        -o "${dir}/zelo-all.elf"
     linked=$(arm-none-eabi-nm "${dir}/zelo-all.elf" | awk '{ print $NF }')
     bad=$(grep -E "${forbidden}" <<<"${linked}" || true)
     if [ -n "${bad}" ]; then

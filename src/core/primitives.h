@@ -6,7 +6,13 @@
 
 #include <stdint.h>
 
+// The kernels are forced inline where speed is asked for, so that constant
+// operands fold; a size-optimized build (-Os, firmware) lets the compiler choose.
+#if defined(__OPTIMIZE_SIZE__)
+#define ZELO_INLINE inline
+#else
 #define ZELO_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace zelo::detail {
 
