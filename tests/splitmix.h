@@ -1,6 +1,7 @@
-// splitmix64: the deterministic generator behind the test sweeps and the golden
-// vectors. Plain integer steps, so every compiler and target draws the same
-// sequence from the same seed.
+// splitmix64: the deterministic generator behind the test sweeps, the golden
+// vectors, the benchmark input streams and the differential check. Plain
+// integer steps, so every compiler and target draws the same sequence from the
+// same seed.
 #ifndef ZELO_TESTS_SPLITMIX_H
 #define ZELO_TESTS_SPLITMIX_H
 
