@@ -4,6 +4,8 @@
 // must agree bit for bit. Each library is loaded into its own link namespace.
 //
 //   zelo_diffcheck REFERENCE.so CANDIDATE.so [millions of random records per function]
+#include "../tests/splitmix.h"
+
 #include <zelo.h>
 
 #include <dlfcn.h>
@@ -17,15 +19,7 @@
 
 namespace {
 
-struct Rng {
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-};
+using Rng = SplitMix64;
 
 using Un = zelo_t (*)(zelo_t);
 using Bin = zelo_t (*)(zelo_t, zelo_t);

@@ -4,6 +4,8 @@
 #ifndef ZELO_BENCH_STREAMS_H
 #define ZELO_BENCH_STREAMS_H
 
+#include "../tests/splitmix.h"
+
 #include <zelo.h>
 
 #include <cmath>
@@ -14,14 +16,7 @@ namespace zbench {
 
 inline constexpr int kStream = 65536;
 
-struct Rng {
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+struct Rng : SplitMix64 {
     double uniform() { return double(next() >> 11) * 0x1p-53; }   // [0, 1)
 };
 

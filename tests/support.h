@@ -3,6 +3,8 @@
 #ifndef ZELO_TESTS_SUPPORT_H
 #define ZELO_TESTS_SUPPORT_H
 
+#include "splitmix.h"
+
 #include <zelo.h>
 
 #include <cstdint>
@@ -42,16 +44,9 @@ inline std::string to_string(const zelo_t &z) {
 // GoogleTest picks this up through argument-dependent lookup on the global namespace.
 inline void PrintTo(const zelo_t &z, std::ostream *os) { *os << to_string(z); }
 
-// Deterministic generator for property sweeps (splitmix64).
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+// Deterministic generator for property sweeps.
+struct Rng : SplitMix64 {
+    explicit Rng(uint64_t seed) : SplitMix64{seed} {}
     // A record with iwl 0..31, mantissa biased toward interesting patterns.
     zelo_t record() {
         uint64_t r = next();

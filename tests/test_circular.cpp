@@ -2,6 +2,7 @@
 // against a model built from the exported core operations, identities, error
 // bits, the answers for a -2^31 mantissa and for word lengths above 31.
 #include "support.h"
+#include "worked_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,34 +13,15 @@
 
 namespace {
 
-struct Case { const char *name; zelo_t x, want; };
-
-void check_table(zelo_t (*fn)(zelo_t), const char *fname, const Case *rows, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        EXPECT_EQ(fn(rows[i].x), rows[i].want) << fname << ": " << rows[i].name << "  x=" << to_string(rows[i].x);
-}
-template <size_t N>
-void check_table(zelo_t (*fn)(zelo_t), const char *fname, const Case (&rows)[N]) {
-    check_table(fn, fname, rows, N);
-}
-
 // ---------------------------------------------------------------------------
 // Model: reduction and octant evaluation written out with the exported core
 // operations, in the order and with the operands the algorithm names. Named
 // intermediates are recorded so the worked examples can be compared step by step.
 
-struct Trace {
-    std::vector<std::pair<std::string, zelo_t>> steps;
+struct Trace : StepTrace {
     int n = -1;        // octant number of the scaled angle
     int odd = -1;      // parity of the reduction quotient's integer part
-    void put(const char *name, zelo_t r) { steps.emplace_back(name, r); }
-    const zelo_t *get(const char *name) const {
-        for (const auto &s : steps)
-            if (s.first == name) return &s.second;
-        return nullptr;
-    }
 };
-void note(Trace *t, const char *name, zelo_t r) { if (t) t->put(name, r); }
 
 const zelo_t kTwoPi = R(0x6487ed51, 3);        // 2pi, reduction threshold
 const zelo_t kPi = R(0x6487ed51, 2);           // pi
@@ -47,14 +29,6 @@ const zelo_t kFourOverPi = R(0x517cc1b7, 1);   // 4/pi
 const zelo_t kSinDen = R(0x43402fd7, 7);       // sine kernel's denominator constant
 const zelo_t kSinCoef[3] = {R(0x69a31f8a, 6), R(0xb5aee632, 3), R(0x0b1ac57e, 0)};
 const zelo_t kCosCoef[3] = {R(0x5f5fe47a, 6), R(0x92560419, 4), R(0x39523b36, 0)};
-
-// The magnitude as the library takes it: zelo_abs, except that a mantissa of
-// -2^31 stands for its true magnitude, {2^30, iwl + 1}, or the largest mantissa
-// at its own word length from 31 on.
-zelo_t magnitude(zelo_t x) {
-    if (uint32_t(x.mant) != 0x80000000u) return zelo_abs(x);
-    return x.iwl < 31 ? R(0x40000000, x.iwl + 1u, x.err) : R(0x7fffffff, x.iwl, x.err);
-}
 
 zelo_t model_reduce(zelo_t a, Trace *t) {
     if (!zelo_gtr(a, kTwoPi)) return a;
@@ -127,19 +101,6 @@ zelo_t model_tan(zelo_t x) {
     zelo_t cs = model_cos(x);
     if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, ZELO_ERR_DOMAIN);
     return zelo_div(model_sin(x), cs);
-}
-
-struct Step { const char *name; zelo_t want; };
-
-void check_steps(const char *example, const Trace &t, const std::vector<Step> &want) {
-    for (const auto &s : want) {
-        const zelo_t *got = t.get(s.name);
-        if (!got) {
-            ADD_FAILURE() << example << ": step " << s.name << " not reached";
-            continue;
-        }
-        EXPECT_EQ(*got, s.want) << example << ": step " << s.name;
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // symmetry, error bits, and the answers for a -2^31 mantissa, for the zelo_min
 // quotient and for word lengths above 31.
 #include "support.h"
+#include "worked_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 
 namespace {
 
-struct Case { const char *name; zelo_t x, want; };
-
-template <size_t N>
-void check_table(zelo_t (*fn)(zelo_t), const char *fname, const Case (&rows)[N]) {
-    for (const auto &c : rows)
-        EXPECT_EQ(fn(c.x), c.want) << fname << ": " << c.name << "  x=" << to_string(c.x);
-}
-
 constexpr unsigned kOv = ZELO_ERR_OVERFLOW, kUn = ZELO_ERR_UNDERFLOW, kDom = ZELO_ERR_DOMAIN;
 
 // ---------------------------------------------------------------------------
@@ -28,16 +21,7 @@ constexpr unsigned kOv = ZELO_ERR_OVERFLOW, kUn = ZELO_ERR_UNDERFLOW, kDom = ZEL
 // arccosine's steps, written out with the exported core operations in the
 // stated order. Named intermediates are recorded for the worked examples.
 
-struct Trace {
-    std::vector<std::pair<std::string, zelo_t>> steps;
-    void put(const char *name, zelo_t r) { steps.emplace_back(name, r); }
-    const zelo_t *get(const char *name) const {
-        for (const auto &s : steps)
-            if (s.first == name) return &s.second;
-        return nullptr;
-    }
-};
-void note(Trace *t, const char *name, zelo_t r) { if (t) t->put(name, r); }
+using Trace = StepTrace;
 
 const zelo_t kP0 = R(0x6547a6cb, 4);
 const zelo_t kP1 = R(0x65e83269, 3);
@@ -47,13 +31,6 @@ const zelo_t kTanPi8 = R(0x3504f334, 0);
 const zelo_t kTan3Pi8 = R(0x4d413ccd, 2);
 const zelo_t kPi4 = R(0x6487ed51, 0);
 const zelo_t kPi2 = R(0x6487ed51, 1);
-
-// The magnitude as the library takes it: a mantissa of -2^31 stands for its
-// true magnitude, {2^30, iwl + 1}, or the largest mantissa from word length 31 on.
-zelo_t magnitude(zelo_t x) {
-    if (uint32_t(x.mant) != 0x80000000u) return zelo_abs(x);
-    return x.iwl < 31 ? R(0x40000000, x.iwl + 1u, x.err) : R(0x7fffffff, x.iwl, x.err);
-}
 
 zelo_t model_kernel(zelo_t t, Trace *tr) {
     zelo_t t2 = zelo_mul(t, t);
@@ -135,19 +112,6 @@ zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
     zelo_t r = model_atan(q);
     note(tr, "atan(q)", r);
     return zelo_gtr(x, zelo_0) ? r : zelo_add(zelo_pi, r);
-}
-
-struct Step { const char *name; zelo_t want; };
-
-void check_steps(const char *example, const Trace &t, const std::vector<Step> &want) {
-    for (const auto &s : want) {
-        const zelo_t *got = t.get(s.name);
-        if (!got) {
-            ADD_FAILURE() << example << ": step " << s.name << " not reached";
-            continue;
-        }
-        EXPECT_EQ(*got, s.want) << example << ": step " << s.name;
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -204,35 +204,20 @@ private:
         return n;
     }
 
-    NodePtr sum() {
-        skip();
-        size_t start = i_;
-        NodePtr left = product();
-        for (;;) {
-            skip();
-            if (at_end() || (s_[i_] != '+' && s_[i_] != '-')) return left;
-            char op = s_[i_++];
-            NodePtr right = product();
-            need_record(*left);
-            need_record(*right);
-            auto n = make(Node::Op::Binary, start);
-            n->text = std::string(1, op);
-            n->end = right->end;
-            n->args.push_back(std::move(left));
-            n->args.push_back(std::move(right));
-            left = std::move(n);
-        }
-    }
+    NodePtr sum() { return left_assoc('+', '-', &Parser::product); }
+    NodePtr product() { return left_assoc('*', '/', &Parser::unary); }
 
-    NodePtr product() {
+    // One level of binary operators op1 and op2 over operands of the next
+    // level, grouped from the left.
+    NodePtr left_assoc(char op1, char op2, NodePtr (Parser::*operand)()) {
         skip();
         size_t start = i_;
-        NodePtr left = unary();
+        NodePtr left = (this->*operand)();
         for (;;) {
             skip();
-            if (at_end() || (s_[i_] != '*' && s_[i_] != '/')) return left;
+            if (at_end() || (s_[i_] != op1 && s_[i_] != op2)) return left;
             char op = s_[i_++];
-            NodePtr right = unary();
+            NodePtr right = (this->*operand)();
             need_record(*left);
             need_record(*right);
             auto n = make(Node::Op::Binary, start);

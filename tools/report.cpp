@@ -9,10 +9,6 @@ namespace zelo_calc {
 
 namespace {
 
-std::string errors_line(unsigned err) {
-    return err ? err_names(err) : std::string("none");
-}
-
 // Signed error and its size in units of the result's last place.
 struct Deviation {
     bool defined = false;
@@ -96,7 +92,7 @@ std::string format_text(std::string_view expr, const Value &v, const std::vector
     }
     const zelo_t r = v.rec;
     s += "  = " + exact_decimal(r) + "\n";
-    s += "  record       " + record_text(r) + "   error bits: " + errors_line(r.err) + "\n";
+    s += "  record       " + record_text(r) + "   error bits: " + err_names(r.err) + "\n";
     s += "  long double  " + ld_text(v.ref) + "\n";
     Deviation d = deviation(r, v.ref);
     if (d.defined) {

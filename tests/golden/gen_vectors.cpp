@@ -6,6 +6,7 @@
 //
 //   zelo_gen_vectors > tests/golden/vectors.txt
 #include "vectors.h"
+#include "../splitmix.h"
 
 #include <climits>
 #include <cmath>
@@ -14,14 +15,7 @@
 
 namespace {
 
-struct Rng {   // splitmix64
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+struct Rng : SplitMix64 {
     uint64_t below(uint64_t n) { return next() % n; }
 };
 

@@ -3,6 +3,7 @@
 #include "calc.h"
 #include "decimal.h"
 #include "report.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 namespace {
 
 using zelo_calc::Kind;
-
-constexpr zelo_t R(uint32_t mant, unsigned iwl, unsigned err = 0) {
-    return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
-}
 
 std::string show(zelo_t z) { return zelo_calc::record_text(z) + " " + zelo_calc::err_names(z.err); }
 
