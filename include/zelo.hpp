@@ -431,6 +431,27 @@ inline std::optional<number> parse(std::string_view text) noexcept {
     return x;
 }
 
+/* An error set by name: "none", or the named bits joined by '|', with any
+ * bits without a name last in hex: "OVERFLOW|DOMAIN|0x10". */
+inline std::string error_names(unsigned err) {
+    static const char hex[] = "0123456789abcdef";
+    std::string names;
+    if (err & ZELO_ERR_OVERFLOW) names += "|OVERFLOW";
+    if (err & ZELO_ERR_UNDERFLOW) names += "|UNDERFLOW";
+    if (err & ZELO_ERR_DOMAIN) names += "|DOMAIN";
+    if (unsigned rest = err & ~7u) {
+        names += "|0x";
+        bool lead = true;
+        for (int sh = 28; sh >= 0; sh -= 4) {
+            unsigned dgt = (rest >> sh) & 0xfu;
+            if (lead && dgt == 0) continue;
+            lead = false;
+            names += hex[dgt];
+        }
+    }
+    return names.empty() ? "none" : names.substr(1);
+}
+
 /* "value {0xmantissa, iwl}" with the short value, and the error bits by name
  * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". */
 inline std::ostream &operator<<(std::ostream &os, number x) {
@@ -439,24 +460,7 @@ inline std::ostream &operator<<(std::ostream &os, number x) {
     std::string s = to_short_string(x) + " {0x";
     for (int sh = 28; sh >= 0; sh -= 4) s += hex[(m >> sh) & 0xfu];
     s += ", " + cxx_detail::to_decimal(x.iwl());
-    unsigned e = x.err();
-    if (e != 0) {
-        std::string names;
-        if (e & ZELO_ERR_OVERFLOW) names += "|OVERFLOW";
-        if (e & ZELO_ERR_UNDERFLOW) names += "|UNDERFLOW";
-        if (e & ZELO_ERR_DOMAIN) names += "|DOMAIN";
-        if (e & ~7u) {
-            names += "|0x";
-            bool lead = true;
-            for (int sh = 12; sh >= 0; sh -= 4) {
-                unsigned dgt = ((e & ~7u) >> sh) & 0xfu;
-                if (lead && dgt == 0 && sh > 0) continue;
-                lead = false;
-                names += hex[dgt];
-            }
-        }
-        s += ", " + names.substr(1);
-    }
+    if (x.err() != 0) s += ", " + error_names(x.err());
     s += "}";
     return os << s;
 }

@@ -6,6 +6,7 @@
 #include "splitmix.h"
 
 #include <zelo.h>
+#include <zelo.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,18 +22,7 @@ constexpr zelo_t R(uint32_t mant, unsigned iwl, unsigned err = 0) {
     return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
 }
 
-inline std::string err_names(unsigned err) {
-    std::string s;
-    if (err & ZELO_ERR_OVERFLOW) s += "|OVERFLOW";
-    if (err & ZELO_ERR_UNDERFLOW) s += "|UNDERFLOW";
-    if (err & ZELO_ERR_DOMAIN) s += "|DOMAIN";
-    if (err & ~7u) {
-        char b[16];
-        std::snprintf(b, sizeof b, "|0x%x", err & ~7u);
-        s += b;
-    }
-    return s.empty() ? "none" : s.substr(1);
-}
+inline std::string err_names(unsigned err) { return zelo::error_names(err); }
 
 inline std::string to_string(const zelo_t &z) {
     char b[96];

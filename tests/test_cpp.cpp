@@ -227,4 +227,12 @@ TEST(Cpp, StreamOutput) {
     }
 }
 
+TEST(Cpp, ErrorNames) {
+    EXPECT_EQ(zelo::error_names(0), "none");
+    EXPECT_EQ(zelo::error_names(ZELO_ERR_DOMAIN), "DOMAIN");
+    EXPECT_EQ(zelo::error_names(7), "OVERFLOW|UNDERFLOW|DOMAIN");
+    EXPECT_EQ(zelo::error_names(0x8005), "OVERFLOW|DOMAIN|0x8000");
+    EXPECT_EQ(zelo::error_names(0x10), "0x10");
+}
+
 } // namespace

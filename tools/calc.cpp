@@ -643,18 +643,7 @@ const std::vector<FunctionInfo> &function_table() {
     return table;
 }
 
-std::string err_names(unsigned err) {
-    std::string s;
-    if (err & ZELO_ERR_OVERFLOW) s += "|OVERFLOW";
-    if (err & ZELO_ERR_UNDERFLOW) s += "|UNDERFLOW";
-    if (err & ZELO_ERR_DOMAIN) s += "|DOMAIN";
-    if (err & ~7u) {
-        char b[16];
-        std::snprintf(b, sizeof b, "|0x%x", err & ~7u);
-        s += b;
-    }
-    return s.empty() ? "none" : s.substr(1);
-}
+std::string err_names(unsigned err) { return zelo::error_names(err); }
 
 std::string record_text(zelo_t z) {
     char b[48];
