@@ -72,6 +72,43 @@ inline constexpr zelo_t exp_int_pow[43] = {
 inline constexpr zelo_t kExpOverflow = rec(kMantMax, 31, kOverflow);   // x >= 21
 inline constexpr zelo_t kExpUnderflow = rec(0, 0, kUnderflow);         // x < -20
 
+// The power series in rising order, sum of c_i f^i, as a composition of kernels.
+ZELO_INLINE constexpr zelo_t exp_series_general(zelo_t f) {
+    zelo_t p = kOne, sum = kZero;
+#pragma GCC unroll 8   // constant coefficients: their word lengths fold
+    for (int i = 0; i < 8; ++i) {
+        sum = add(sum, mul(exp_coef[i], p));
+        if (i < 7) p = mul(p, f);
+    }
+    return sum;
+}
+
+// The first partial sum, c0 * 1, is a constant.
+inline constexpr zelo_t exp_sum0 = add(kZero, mul(exp_coef[0], kOne));
+static_assert(exp_sum0.iwl == 1 && exp_sum0.err == 0);
+
+// The same series for 0 < |f| < 1 at word length fi <= 30 (a fraction of x),
+// bit for bit exp_series_general: every power f^i (i >= 1) is a product at word
+// length fi + 1 of magnitude at most 1, which normalizes to word length 1 by a
+// shift of fi; c_i f^i for i >= 2 is a product at word length 1 (no room to
+// normalize); the partial sums stay far below 2^30, so no sum saturates.
+ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
+    unsigned fi = f.iwl;
+    if (fi > 30u) [[unlikely]] return exp_series_general(f);
+    int32_t f1 = f.mant >> 1;
+    int32_t p = int32_t(uint32_t(f1) << fi);                  // 1 * f
+    // c1 f = f at word length 2, normalized to word length 1: the low bit drops.
+    zelo_t sum = normalize31((exp_sum0.mant >> 1) + (p >> 1), 2, f.err);
+#pragma GCC unroll 6
+    for (int i = 2; i < 8; ++i) {
+        p = int32_t(uint32_t((int64_t(p >> fi) * f1) >> (30u - fi)) << fi);   // p * f
+        int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * p) >> 30);      // c_i p
+        // sum + t at word length sum.iwl + 1
+        sum = normalize31((sum.mant >> 1) + (t >> sum.iwl), sum.iwl + 1u, f.err);
+    }
+    return sum;
+}
+
 ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     if (x.iwl > 31) [[unlikely]] {
         // raw records only: every non-zero value is far out of range
@@ -86,12 +123,7 @@ ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     int32_t k = int32_t(uint32_t(x.mant) - uint32_t(f.mant)) >> s;   // trunc(x), -20 ... 20
     zelo_t e = exp_int_pow[k + 21];
     if (f.mant == 0) return e;                     // integral: the table entry, no bits
-    zelo_t p = kOne, sum = kZero;
-#pragma GCC unroll 8   // constant coefficients: their word lengths fold
-    for (int i = 0; i < 8; ++i) {                  // power series in rising order
-        sum = add(sum, mul(exp_coef[i], p));
-        if (i < 7) p = mul(p, f);
-    }
+    zelo_t sum = exp_series(f);
     // Just above 20, S falls below 1 (c0 < 1) and the product with e^20 at word
     // length 30 would keep nothing of it: take S as 1 there.
     if (k == 20 && lss(sum, kOne)) sum = rec(0x40000000, 1, sum.err);
