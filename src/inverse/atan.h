@@ -16,8 +16,9 @@ inline constexpr zelo_t atan_tan_3pi_8 = rec(0x4d413ccd, 2); // 2.41421356238424
 inline constexpr zelo_t atan_pi_4 = rec(0x6487ed51, 0);      // 0.7853981633670628
 inline constexpr zelo_t atan_pi_2 = rec(0x6487ed51, 1);      // 1.5707963267341256
 
-// atan(t) for |t| <= tan(pi/8): the general composition of kernels.
-ZELO_INLINE constexpr zelo_t atan_kernel_general(zelo_t t) {
+// atan(t) for |t| <= tan(pi/8): the general composition of kernels (out of
+// line: rare).
+[[gnu::noinline]] inline constexpr zelo_t atan_kernel_general(zelo_t t) {
     zelo_t t2 = mul(t, t);
     zelo_t t4 = mul(t2, t2);
     zelo_t q = add(add(mul(t2, atan_q1), atan_q0), t4);
