@@ -98,14 +98,19 @@ ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
     if (fi > 30u) [[unlikely]] return exp_series_general(f);
     int32_t f1 = f.mant >> 1;
     int32_t p = int32_t(uint32_t(f1) << fi);                  // 1 * f
+    // Each later power p is kept as g = p >> fi (p = g << fi exactly): the next
+    // product (p >> fi) (f >> 1) >> (30 - fi) is then g f1 >> sh, and the term
+    // (c_i >> 1) p >> 30 is (c_i >> 1) g >> sh, with one shift count throughout.
+    int32_t g = f1;
+    unsigned sh = 30u - fi;
     if (f.mant < 0) {
         // The terms alternate in sign and shrink, so every partial sum lies in
         // (-1, 1]: each sum at word length 2 normalizes back to word length 1.
         int32_t sm = int32_t(uint32_t((exp_sum0.mant >> 1) + (p >> 1)) << 1);
 #pragma GCC unroll 6
         for (int i = 2; i < 8; ++i) {
-            p = int32_t(uint32_t((int64_t(p >> fi) * f1) >> (30u - fi)) << fi);
-            int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * p) >> 30);
+            g = int32_t((int64_t(g) * f1) >> sh);
+            int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);
             sm = int32_t(uint32_t((sm >> 1) + (t >> 1)) << 1);
         }
         return rec(sm, 1, f.err);
@@ -119,8 +124,8 @@ ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
     unsigned si = 1u + big;
 #pragma GCC unroll 6
     for (int i = 2; i < 8; ++i) {
-        p = int32_t(uint32_t((int64_t(p >> fi) * f1) >> (30u - fi)) << fi);   // p * f
-        int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * p) >> 30);      // c_i p
+        g = int32_t((int64_t(g) * f1) >> sh);                                // p * f
+        int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);    // c_i p
         v = (sm >> 1) + (uint32_t(t) >> si);                  // sum + t at word length si + 1
         big = v >> 30;                                        // only while si = 1
         sm = v << (1u - big);
