@@ -165,11 +165,13 @@ ZELO_INLINE constexpr zelo_t circ_octant(zelo_t a, unsigned d) {
     return circ_octant_general(a, d);
 }
 
-// |x| at word length xi <= 3 when it needs no reduction (|x| <= 2pi at the
-// resolution of word length 3) and its mantissa is not -2^31.
+// |x| at word length xi <= 30 when it needs no reduction (|x| <= 2pi compared
+// at the coarser of the two resolutions, as gtr does) and its mantissa is not -2^31.
 ZELO_INLINE constexpr bool circ_direct(zelo_t x, uint32_t &am) {
     am = mag(x.mant);
-    return x.iwl <= 3u && x.mant != kMantMin && (am >> (3u - x.iwl)) <= uint32_t(circ_two_pi.mant);
+    if (x.iwl > 30u || x.mant == kMantMin) return false;
+    return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(circ_two_pi.mant)
+                       : am <= (uint32_t(circ_two_pi.mant) >> (x.iwl - 3u));
 }
 
 ZELO_INLINE constexpr zelo_t circ_sin(zelo_t x) {
