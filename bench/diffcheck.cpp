@@ -4,6 +4,11 @@
 // must agree bit for bit. Each library is loaded into its own link namespace.
 //
 //   zelo_diffcheck REFERENCE.so CANDIDATE.so [millions of random records per function]
+//   zelo_diffcheck REFERENCE.so CANDIDATE.so MILLIONS FUNCTION...
+//
+// The second form checks only the named functions (unary ones and zelo_pow),
+// each over the edge records and MILLIONS million random ones drawn in 8
+// threads without storing them, so billions of results fit in little memory.
 #include "../tests/splitmix.h"
 
 #include <zelo.h>
@@ -14,7 +19,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -143,6 +151,77 @@ zelo_t random_normalized(Rng &g, const Lib &lib) {
     return z;
 }
 
+// Random records for the focused form: the mixed raw shapes above, normalized
+// records of any word length, and normalized records of word lengths 0 ... 5
+// (where the elementary functions are evaluated most).
+zelo_t focused_record(Rng &g, MinIwl norm) {
+    uint64_t r = g.next();
+    zelo_t z = random_record(g);
+    if ((r & 3) == 1) {
+        z.iwl = uint16_t(z.iwl % 32);
+        norm(&z);
+    } else if ((r & 3) >= 2) {
+        z.iwl = uint16_t((r >> 8) % 6);
+        norm(&z);
+    }
+    return z;
+}
+
+int focused(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) {
+    const zelo_t none{0, 0, 0};
+    std::vector<zelo_t> edges = edge_records();
+    auto norm = reinterpret_cast<MinIwl>(L0.sym("zelo_min_iwl"));
+    for (int k = 0; k < nfn; ++k) {
+        const char *name = fns[k];
+        bool binary = std::string(name) == "zelo_pow";
+        void *p0 = L0.sym(name), *p1 = L1.sym(name);
+        auto one = [&](zelo_t a, zelo_t b, long &bad) {
+            zelo_t r0, r1;
+            if (binary) {
+                r0 = reinterpret_cast<Bin>(p0)(a, b);
+                r1 = reinterpret_cast<Bin>(p1)(a, b);
+            } else {
+                r0 = reinterpret_cast<Un>(p0)(a);
+                r1 = reinterpret_cast<Un>(p1)(a);
+            }
+            if (!same(r0, r1) && ++bad <= 10)
+                std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}): "
+                            "{0x%08" PRIx32 ",%u,%u} vs {0x%08" PRIx32 ",%u,%u}\n",
+                            name, uint32_t(a.mant), a.iwl, a.err, uint32_t(b.mant), b.iwl, b.err,
+                            uint32_t(r0.mant), r0.iwl, r0.err, uint32_t(r1.mant), r1.iwl, r1.err);
+        };
+        long bad = 0, n = 0;
+        for (zelo_t a : edges) {
+            if (binary) {
+                for (size_t j = 0; j < edges.size(); j += 7) one(a, edges[j], bad), ++n;
+            } else {
+                one(a, none, bad), ++n;
+            }
+        }
+        const int threads = 8;
+        long per = long(millions * 1e6 / threads);
+        std::atomic<long> total_bad{0};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                Rng g{0x5eed0000u + uint64_t(t) * 7919u + uint64_t(k) * 104729u};
+                long b = 0;
+                for (long i = 0; i < per; ++i) {
+                    zelo_t a = focused_record(g, norm);
+                    zelo_t y = binary ? focused_record(g, norm) : none;
+                    one(a, y, b);
+                }
+                total_bad += b;
+            });
+        for (auto &th : pool) th.join();
+        n += per * threads;
+        bad += total_bad;
+        failures += bad;
+        std::printf("%s: %ld results compared, %ld mismatches\n", name, n, bad);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -153,6 +232,7 @@ int main(int argc, char **argv) {
     Lib L0 = open_lib(argv[1]), L1 = open_lib(argv[2]);
     double millions = argc > 3 ? std::atof(argv[3]) : 4.0;
     long nrand = long(millions * 1e6);
+    if (argc > 4) return focused(L0, L1, millions, argc - 4, argv + 4);
 
     std::vector<zelo_t> edges = edge_records();
     // Every unary function sees every edge record and nrand random ones; every

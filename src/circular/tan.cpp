@@ -6,9 +6,9 @@ using namespace zelo::detail;
 extern "C" {
 
 zelo_t zelo_tan(zelo_t x) noexcept {
-    zelo_t cs = circ_cos(x);
-    if (cs.mant == 0) return rec(kMantMax, 31, kDomain);   // pole: zelo_max, domain bit only
-    return div(circ_sin(x), cs);
+    SinCos sc = circ_sincos(x);
+    if (sc.c.mant == 0) return rec(kMantMax, 31, kDomain);   // pole: zelo_max, domain bit only
+    return div(sc.s, sc.c);
 }
 
 }  // extern "C"

@@ -72,6 +72,68 @@ inline constexpr zelo_t exp_int_pow[43] = {
 inline constexpr zelo_t kExpOverflow = rec(kMantMax, 31, kOverflow);   // x >= 21
 inline constexpr zelo_t kExpUnderflow = rec(0, 0, kUnderflow);         // x < -20
 
+// The power series in rising order, sum of c_i f^i, as a composition of kernels
+// (out of line: rare).
+[[gnu::noinline]] inline constexpr zelo_t exp_series_general(zelo_t f) {
+    zelo_t p = kOne, sum = kZero;
+#pragma GCC unroll 8   // constant coefficients: their word lengths fold
+    for (int i = 0; i < 8; ++i) {
+        sum = add(sum, mul(exp_coef[i], p));
+        if (i < 7) p = mul(p, f);
+    }
+    return sum;
+}
+
+// The first partial sum, c0 * 1, is a constant.
+inline constexpr zelo_t exp_sum0 = add(kZero, mul(exp_coef[0], kOne));
+static_assert(exp_sum0.iwl == 1 && exp_sum0.err == 0);
+
+// The same series for 0 < |f| < 1 at word length fi <= 30 (a fraction of x),
+// bit for bit exp_series_general: every power f^i (i >= 1) is a product at word
+// length fi + 1 of magnitude at most 1, which normalizes to word length 1 by a
+// shift of fi; c_i f^i for i >= 2 is a product at word length 1 (no room to
+// normalize); the partial sums stay far below 2^30, so no sum saturates.
+ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
+    unsigned fi = f.iwl;
+    if (fi > 30u) [[unlikely]] return exp_series_general(f);
+    int32_t f1 = f.mant >> 1;
+    int32_t p = int32_t(uint32_t(f1) << fi);                  // 1 * f
+    // Each later power p is kept as g = p >> fi (p = g << fi exactly): the next
+    // product (p >> fi) (f >> 1) >> (30 - fi) is then g f1 >> sh, and the term
+    // (c_i >> 1) p >> 30 is (c_i >> 1) g >> sh, with one shift count throughout.
+    int32_t g = f1;
+    unsigned sh = 30u - fi;
+    if (f.mant < 0) {
+        // The terms alternate in sign and shrink, so every partial sum lies in
+        // (-1, 1]: each sum at word length 2 normalizes back to word length 1.
+        int32_t sm = int32_t(uint32_t((exp_sum0.mant >> 1) + (p >> 1)) << 1);
+#pragma GCC unroll 6
+        for (int i = 2; i < 8; ++i) {
+            g = int32_t((int64_t(g) * f1) >> sh);
+            int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);
+            sm = int32_t(uint32_t((sm >> 1) + (t >> 1)) << 1);
+        }
+        return rec(sm, 1, f.err);
+    }
+    // Here f > 0: every term is positive and the partial sums rise from 1 to
+    // below e. A sum at word length si + 1 (si = 1 or 2, the word length of the
+    // previous one) normalizes to word length 1 below 2 and to 2 from there on.
+    uint32_t v = uint32_t((exp_sum0.mant >> 1) + (p >> 1));   // + c1 f, at word length 2
+    unsigned big = v >> 30;                                   // the sum reached 2
+    uint32_t sm = v << (1u - big);
+    unsigned si = 1u + big;
+#pragma GCC unroll 6
+    for (int i = 2; i < 8; ++i) {
+        g = int32_t((int64_t(g) * f1) >> sh);                                // p * f
+        int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);    // c_i p
+        v = (sm >> 1) + (uint32_t(t) >> si);                  // sum + t at word length si + 1
+        big = v >> 30;                                        // only while si = 1
+        sm = v << (1u - big);
+        si += big;
+    }
+    return rec_u(sm, si, f.err);
+}
+
 ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     if (x.iwl > 31) [[unlikely]] {
         // raw records only: every non-zero value is far out of range
@@ -86,12 +148,7 @@ ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     int32_t k = int32_t(uint32_t(x.mant) - uint32_t(f.mant)) >> s;   // trunc(x), -20 ... 20
     zelo_t e = exp_int_pow[k + 21];
     if (f.mant == 0) return e;                     // integral: the table entry, no bits
-    zelo_t p = kOne, sum = kZero;
-#pragma GCC unroll 8   // constant coefficients: their word lengths fold
-    for (int i = 0; i < 8; ++i) {                  // power series in rising order
-        sum = add(sum, mul(exp_coef[i], p));
-        if (i < 7) p = mul(p, f);
-    }
+    zelo_t sum = exp_series(f);
     // Just above 20, S falls below 1 (c0 < 1) and the product with e^20 at word
     // length 30 would keep nothing of it: take S as 1 there.
     if (k == 20 && lss(sum, kOne)) sum = rec(0x40000000, 1, sum.err);
@@ -109,8 +166,9 @@ inline constexpr zelo_t log2_inv_sqrt2 = rec(0x5a82799a, 0);   // 0.70710678119
 inline constexpr zelo_t kLn2 = rec(0x58b90bfc, 0);             // 0.69314718060
 inline constexpr zelo_t kLog10_2 = rec(0x268826a1, 0);         // 0.30102999554
 
-// Y + series(u) - 1/2, where series(u) = log2(u sqrt2) for u in [0.5, 1).
-ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
+// Y + series(u) - 1/2, where series(u) = log2(u sqrt2) for u in [0.5, 1):
+// the general composition of kernels, for every record (out of line: rare).
+[[gnu::noinline]] inline constexpr zelo_t log2_series_general(zelo_t y, zelo_t u) {
     zelo_t z = div(sub(u, log2_inv_sqrt2), add(u, log2_inv_sqrt2));
     zelo_t z3 = mul(mul(z, z), z);
     zelo_t z5 = mul(mul(z3, z), z);
@@ -118,6 +176,49 @@ ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
     y = add(y, mul(log2_coef[1], z3));
     y = add(y, mul(log2_coef[2], z5));
     return sub(y, log2_half);
+}
+
+// The product of two mantissas at word length 1 whose value is below 1 in
+// magnitude: word length 2, normalized back to word length 1.
+ZELO_INLINE constexpr int32_t log2_mul11(int32_t a, int32_t b) {
+    return int32_t(uint32_t((int64_t(a >> 1) * int64_t(b >> 1)) >> 29) << 1);
+}
+
+// The same for Y = 0 (its error set aside) and u in [0.25, 1) at word length
+// ui <= 24 (where truncation to word length ui + 1 moves u -/+ 1/sqrt2 by less
+// than 2^-5), every word length of the chain
+// fixed by the value ranges of its steps; bit for bit log2_series_general,
+// which takes every other record.
+ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
+    unsigned ui = u.iwl;
+    if (y.mant != 0 || y.iwl != 0 || ui > 24u || u.mant < (int32_t(1) << (29u - ui)) ||
+        (uint32_t(u.mant) >> (31u - ui)) != 0) [[unlikely]]
+        return log2_series_general(y, u);
+    // u -/+ 1/sqrt2 at word length ui + 1, in (-0.49, 0.30) and (0.92, 1.71):
+    // both normalize to word length 1.
+    int32_t uh = u.mant >> 1, hh = log2_inv_sqrt2.mant >> (ui + 1u);
+    int32_t num = int32_t(uint32_t(uh - hh) << ui);
+    uint32_t den = uint32_t(uh + hh) << ui;
+    // z = num / den, both at word length 1, |z| < 0.54: word length 1. A divisor
+    // of 1 or more gives the quotient at word length 1; one in [0.92, 1), with one
+    // leading zero at word length 0, at word length 3, normalized to 1.
+    uint32_t q = den >= 0x40000000u ? udiv64_32(uint64_t(mag(num)) << 30, den)
+                                    : udiv64_32(uint64_t(mag(num)) << 28, den) << 2;
+    int32_t z = num < 0 ? int32_t(0u - q) : int32_t(q);
+    int32_t z2 = log2_mul11(z, z);
+    int32_t z3 = log2_mul11(z2, z);
+    int32_t z5 = log2_mul11(log2_mul11(z3, z), z);
+    // c0 z at word length 3, |c0 z| < 1.56: word length 1. c1 z^3 and c2 z^5 at
+    // word length 1 (no room to normalize). Y + c0 z and the next two sums, at
+    // word length 2 and below 1.75 in magnitude, normalize back to word length 1
+    // (Y + c0 z loses nothing: c0 z has its two low bits clear).
+    int32_t t0 = int32_t(uint32_t((int64_t(log2_coef[0].mant >> 1) * (z >> 2)) >> 28) << 2);
+    int32_t t1 = int32_t((int64_t(log2_coef[1].mant >> 1) * z3) >> 30);
+    int32_t t2 = int32_t((int64_t(log2_coef[2].mant >> 1) * z5) >> 30);
+    int32_t s = int32_t(uint32_t((t0 >> 1) + (t1 >> 1)) << 1);
+    s = int32_t(uint32_t((s >> 1) + (t2 >> 1)) << 1);
+    // minus 1/2 at word length 2
+    return normalize31((s >> 1) - (log2_half.mant >> 2), 2, unsigned(y.err) | u.err);
 }
 
 // {v.mant >> v.iwl, v.iwl, v.err} series'd, plus the word length as an integer.
