@@ -58,7 +58,7 @@ int zelo_init_mask(zelo_t *z, int32_t mant, uint16_t iwl) noexcept {
 
 int zelo_init_d(zelo_t *z, double x) noexcept {
     if (!z) return 1;
-    uint64_t bits = __builtin_bit_cast(uint64_t, x);  // not std::bit_cast: unoptimized clang builds export its instantiations
+    uint64_t bits = __builtin_bit_cast(uint64_t, x);
     bool neg = (bits >> 63) != 0;
     unsigned e = unsigned(bits >> 52) & 0x7ffu;
     uint64_t frac = bits & ((uint64_t(1) << 52) - 1u);

@@ -182,14 +182,13 @@ ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b
 ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
 ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
-// Number of fraction bits, 31 - iwl; 0 for word lengths of 31 and above.
-ZELO_INLINE constexpr unsigned frac_bits(unsigned iwl) { return iwl < 31u ? 31u - iwl : 0u; }
+// The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
+ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
 
-// Signed fractional mantissa: the low n bits of |mant| with the sign of mant
-// (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
+// Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
+// mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
-    uint32_t mask = shr(0x7fffffffu, a.iwl);   // 2^(31 - iwl) - 1, 0 from 31 on
-    return apply_sign(mag(a.mant) & mask, a.mant < 0);
+    return apply_sign(mag(a.mant) & frac_mask(a), a.mant < 0);
 }
 ZELO_INLINE constexpr zelo_t frac(zelo_t a) { return rec(frac_mant(a), a.iwl, a.err); }
 

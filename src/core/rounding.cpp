@@ -1,15 +1,12 @@
 // Fractional part, floor, ceiling, modf and round, on the mantissa alone at the
-// operand's word length: n = 31 - iwl fraction bits are cleared after adding
-// what the rounding direction asks for, in 64 bits, as the unit 2^n is 2^31 at
-// word length 0.
+// operand's word length: the 31 - iwl fraction bits are cleared after adding
+// what the rounding direction asks for, in uint32_t, which wraps where the unit
+// (2^31 at word length 0) does not fit a signed mantissa.
 #include "core/kernels.h"
 
 using namespace zelo::detail;
 
 namespace {
-
-// The fraction bits of a: 2^(31 - iwl) - 1, 0 from word length 31 on.
-ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
 
 // (mant + add) with the fraction bits cleared, the floor of a shifted value in
 // two's complement, modulo 2^32. A non-negative mantissa that carries into the

@@ -186,9 +186,8 @@ ZELO_INLINE constexpr int32_t log2_mul11(int32_t a, int32_t b) {
 
 // The same for Y = 0 (its error set aside) and u in [0.25, 1) at word length
 // ui <= 24 (where truncation to word length ui + 1 moves u -/+ 1/sqrt2 by less
-// than 2^-5), every word length of the chain
-// fixed by the value ranges of its steps; bit for bit log2_series_general,
-// which takes every other record.
+// than 2^-5), every word length of the chain fixed by the value ranges of its
+// steps; bit for bit log2_series_general, which takes every other record.
 ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
     unsigned ui = u.iwl;
     if (y.mant != 0 || y.iwl != 0 || ui > 24u || u.mant < (int32_t(1) << (29u - ui)) ||
