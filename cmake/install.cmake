@@ -17,7 +17,8 @@ install(TARGETS ${zelo_install_targets} EXPORT zeloTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/zelo.h ${PROJECT_SOURCE_DIR}/include/zelo.hpp
+install(FILES ${PROJECT_SOURCE_DIR}/include/zelo.h ${PROJECT_SOURCE_DIR}/include/zelo_functions.h
+              ${PROJECT_SOURCE_DIR}/include/zelo.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT zeloTargets NAMESPACE zelo:: DESTINATION ${ZELO_CMAKE_DIR})

@@ -1,5 +1,6 @@
 # Fails unless the shared library's defined dynamic symbols are exactly the
-# names listed in EXPECTED (one per line). Run with -DNM=... -DLIB=... -DEXPECTED=...
+# names of the interface list LIST (zelo_functions.h).
+# Run with -DNM=... -DLIB=... -DLIST=...
 execute_process(COMMAND ${NM} -D --defined-only ${LIB}
                 OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -15,7 +16,19 @@ foreach(line IN LISTS lines)
         endif()
     endif()
 endforeach()
-file(STRINGS ${EXPECTED} expected)
+file(READ ${LIST} text)
+set(expected "")
+string(REGEX MATCHALL "X\\([A-Z_]+, [a-z0-9_]+\\)" entries "${text}")
+foreach(e IN LISTS entries)
+    string(REGEX REPLACE "X\\([A-Z_]+, ([a-z0-9_]+)\\)" "zelo_\\1" name "${e}")
+    list(APPEND expected ${name})
+endforeach()
+string(REGEX MATCH "#define ZELO_CONSTANTS\\(X\\)[^\n]*" constants "${text}")
+string(REGEX MATCHALL "X\\([a-z0-9_]+\\)" entries "${constants}")
+foreach(e IN LISTS entries)
+    string(REGEX REPLACE "X\\(([a-z0-9_]+)\\)" "zelo_\\1" name "${e}")
+    list(APPEND expected ${name})
+endforeach()
 list(SORT found)
 list(REMOVE_DUPLICATES found)
 list(SORT expected)
