@@ -468,11 +468,23 @@ PYBIND11_MODULE(_zelo, m) {
     m.attr("UNDERFLOW") = ZELO_ERR_UNDERFLOW;
     m.attr("DOMAIN") = ZELO_ERR_DOMAIN;
 
+    py::dict shapes;
+    for (const Function &f : all_functions()) {
+        auto *fn = new Function(f);  // lives as long as the module
+        m.def(f.name.c_str(), [fn](py::args args, py::kwargs kwargs) { return call(*fn, args, kwargs); },
+              signature(f).c_str());
+        shapes[f.name.c_str()] = f.shape;
+    }
+    m.attr("shapes") = shapes;
+
     using Binary = zelo_t (*)(zelo_t, zelo_t) noexcept;
     using Compare = int (*)(zelo_t, zelo_t) noexcept;
-    auto binary = [](Binary fn, bool reflected) {
-        return [fn, reflected](const Number &a, py::object b) -> py::object {
-            if (PyArray_Check(b.ptr()) || PyArray_IsScalar(b.ptr(), Void)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+    // With a record array on the other side, an operator is the array function.
+    auto binary = [&m](Binary fn, const char *name, bool reflected) {
+        py::object array_fn = m.attr(name);
+        return [fn, array_fn, reflected](const Number &a, py::object b) -> py::object {
+            if (PyArray_Check(b.ptr()))
+                return reflected ? array_fn(b, a) : array_fn(a, b);
             Number other{};
             try {
                 other = to_number(b, false);
@@ -523,10 +535,10 @@ PYBIND11_MODULE(_zelo, m) {
         .def("__neg__", [](const Number &n) { return Number{zelo_neg(n.r)}; })
         .def("__pos__", [](const Number &n) { return n; })
         .def("__abs__", [](const Number &n) { return Number{zelo_abs(n.r)}; })
-        .def("__add__", binary(&zelo_add, false)).def("__radd__", binary(&zelo_add, true))
-        .def("__sub__", binary(&zelo_sub, false)).def("__rsub__", binary(&zelo_sub, true))
-        .def("__mul__", binary(&zelo_mul, false)).def("__rmul__", binary(&zelo_mul, true))
-        .def("__truediv__", binary(&zelo_div, false)).def("__rtruediv__", binary(&zelo_div, true))
+        .def("__add__", binary(&zelo_add, "add", false)).def("__radd__", binary(&zelo_add, "add", true))
+        .def("__sub__", binary(&zelo_sub, "sub", false)).def("__rsub__", binary(&zelo_sub, "sub", true))
+        .def("__mul__", binary(&zelo_mul, "mul", false)).def("__rmul__", binary(&zelo_mul, "mul", true))
+        .def("__truediv__", binary(&zelo_div, "div", false)).def("__rtruediv__", binary(&zelo_div, "div", true))
         .def("__eq__", compare(&zelo_eq)).def("__ne__", compare(&zelo_neq))
         .def("__lt__", compare(&zelo_lss)).def("__le__", compare(&zelo_leq))
         .def("__gt__", compare(&zelo_gtr)).def("__ge__", compare(&zelo_geq))
@@ -544,12 +556,4 @@ PYBIND11_MODULE(_zelo, m) {
 #undef ZPY_CONSTANT
     m.attr("constants") = constants;
 
-    py::dict shapes;
-    for (const Function &f : all_functions()) {
-        auto *fn = new Function(f);  // lives as long as the module
-        m.def(f.name.c_str(), [fn](py::args args, py::kwargs kwargs) { return call(*fn, args, kwargs); },
-              signature(f).c_str());
-        shapes[f.name.c_str()] = f.shape;
-    }
-    m.attr("shapes") = shapes;
 }

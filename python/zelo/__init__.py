@@ -53,7 +53,7 @@ def errors(r):
     import numpy as np
     if not isinstance(r, Number):
         _zelo.errtstset(r)  # refuses anything but records, as every function does
-        return np.array(r, copy=True)["err"]
+        return np.asarray(r)["err"].copy()
     return r.err
 
 
