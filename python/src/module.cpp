@@ -57,8 +57,15 @@ template <class R, class... A> struct Pure {
     template <R (*F)(A...) noexcept, class Out, std::size_t... K>
     static npy_intp run(char **p, const npy_intp *s, npy_intp n, std::index_sequence<K...>) {
         constexpr std::size_t o = sizeof...(A);
-        for (npy_intp i = 0; i < n; ++i)
-            put<Out>(p[o] + i * s[o], static_cast<Out>(F(get<A>(p[K] + i * s[K])...)));
+        // Contiguous operands (the usual case) with constant strides, so the loop
+        // is the one a C programmer writes; anything else with the given strides.
+        if (((s[K] == npy_intp(sizeof(A))) && ...) && s[o] == npy_intp(sizeof(Out))) {
+            for (npy_intp i = 0; i < n; ++i)
+                put<Out>(p[o] + i * npy_intp(sizeof(Out)), static_cast<Out>(F(get<A>(p[K] + i * npy_intp(sizeof(A)))...)));
+        } else {
+            for (npy_intp i = 0; i < n; ++i)
+                put<Out>(p[o] + i * s[o], static_cast<Out>(F(get<A>(p[K] + i * s[K])...)));
+        }
         return -1;
     }
     template <R (*F)(A...) noexcept, class Out = R>
