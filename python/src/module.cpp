@@ -213,7 +213,7 @@ bool is_record_dtype(PyArray_Descr *d) {
 
 std::string dtype_text(PyObject *obj) {
     py::handle h(obj);
-    if (PyArray_Check(obj)) return py::str(h.attr("dtype")).cast<std::string>();
+    if (PyArray_Check(obj) || PyArray_IsScalar(obj, Generic)) return py::str(h.attr("dtype")).cast<std::string>();
     return py::str(reinterpret_cast<PyObject *>(Py_TYPE(obj))).cast<std::string>();
 }
 
@@ -356,7 +356,8 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
     for (std::size_t k = 0; k < nout; ++k) {
         std::size_t j = nin + k;
         op[j] = outs[k].is_none() ? nullptr : reinterpret_cast<PyArrayObject *>(outs[k].ptr());
-        op_flags[j] = NPY_ITER_WRITEONLY | NPY_ITER_ALLOCATE | NPY_ITER_NO_BROADCAST;
+        // plain arrays: a subclass such as a masked array would claim masks it ignores
+        op_flags[j] = NPY_ITER_WRITEONLY | NPY_ITER_ALLOCATE | NPY_ITER_NO_BROADCAST | NPY_ITER_NO_SUBTYPE;
         op_dtypes[j] = descr_of(f.out[k]);
     }
     NpyIter *it = NpyIter_MultiNew(int(nop), op.data(),
