@@ -7,6 +7,8 @@ an optional preallocated ``out=``; ``zelo.Number`` is one record for scalar code
 """
 import builtins
 
+import numpy as np
+
 from . import _zelo
 from ._zelo import DOMAIN, OVERFLOW, UNDERFLOW, Number, dtype
 
@@ -50,7 +52,6 @@ normalize = _zelo.min_iwl
 
 def errors(r):
     """The error set of every record, as uint16 (OR of OVERFLOW, UNDERFLOW, DOMAIN)."""
-    import numpy as np
     if not isinstance(r, Number):
         _zelo.errtstset(r)  # refuses anything but records, as every function does
         return np.asarray(r)["err"].copy()
