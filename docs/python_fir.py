@@ -1,7 +1,7 @@
 """A 31-tap low-pass FIR filter in zelo fixed point against the same filter in
 float64, and the error of the fixed-point output plotted (docs/python_fir.png).
 
-    python3 docs/python_fir.py [output.png]
+    PYTHONPATH=build/debug/python /usr/bin/python3 docs/python_fir.py [output.png]
 """
 import pathlib
 import sys

@@ -2,7 +2,7 @@
 as a static archive linked into the extension module, so the installed package
 needs no libzelo.so. Build from a checkout (offline, Debian's packages):
 
-    python3 -m venv --system-site-packages venv
+    /usr/bin/python3 -m venv --system-site-packages venv
     venv/bin/pip install --no-build-isolation --no-deps ./python
 """
 import pathlib

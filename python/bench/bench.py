@@ -1,7 +1,10 @@
 """Time of one call of zelo.<f>(a[, b], out=o) over 10^6 records against the
 same loop in C (python/bench/cloops.c), for every one- and two-record function.
 
-    python3 bench.py path/to/libzelo_cloops.so [records] [repeats]
+    /usr/bin/python3 bench.py path/to/libzelo_cloops.so [records] [repeats]
+
+with the package on PYTHONPATH; the target run-python-bench of the bench preset
+does both.
 
 Both run on the same arrays; each figure is the best of the repeats. The
 results of both are compared bit for bit first.
