@@ -595,7 +595,7 @@ private:
             return n;
         }
         if (!call) fail(i_, "expected '(' after the function name '" + id + "'");
-        Deeper d(*this, i_);
+        Deeper d(*this, start);
         ++i_;
         Call cl{f, {}, 0};
         NodePtr a = comparison();
