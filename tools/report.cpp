@@ -92,6 +92,21 @@ std::string format_error(std::string_view where, std::string_view expr, const Pa
 
 std::string format_trace(const std::vector<TraceCall> &trace) {
     std::string s;
+    // The exact value of a huge record that repeats (the same raw record many
+    // times) is written once: at word length 65535 it is a 20000-digit
+    // expansion. Records of word length 0 ... 31 are cheap and not kept.
+    zelo_t last{};
+    std::string last_text, small;
+    bool have_last = false;
+    auto exact = [&](zelo_t z) -> const std::string & {
+        if (z.iwl <= 31) return small = exact_decimal(z);
+        if (!have_last || z.mant != last.mant || z.iwl != last.iwl) {
+            last = z;
+            last_text = exact_decimal(z);
+            have_last = true;
+        }
+        return last_text;
+    };
     for (const auto &t : trace) {
         std::string line = "  " + t.function;
         bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 &&
@@ -104,7 +119,7 @@ std::string format_trace(const std::vector<TraceCall> &trace) {
         if (t.int_result) {
             line += " = " + std::to_string(t.iresult);
         } else {
-            line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
+            line += " = " + record_text(t.result) + "  " + exact(t.result);
             if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
                 Deviation d = deviation(t.result, t.local_ref);
                 if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
