@@ -24,12 +24,13 @@ const char kUsage[] = R"(usage: zelo-calc [--trace] [--json] [--] [EXPRESSION ..
 
 Evaluates each EXPRESSION with the zelo fixed-point library and prints, for its
 result: the exact decimal value, the record {mant, iwl, err}, the error bits by
-name, the mantissa's bits with the binary point, every literal whose record
-does not hold the value typed, the same expression computed in long double from
-the values of the same inputs, and the absolute error between the two (also in
-units of the result's last place, 2^(iwl-31)). Without EXPRESSION arguments,
-expressions are read one per line from standard input; empty lines and lines
-starting with '#' are skipped. When standard input is a terminal there is a
+name, the mantissa's bits with the binary point (after the sign bit and the
+iwl integer bits), every literal whose record does not hold the value typed,
+the same expression computed in long double from the values of the same
+inputs, and the absolute error between the two (also in units of the result's
+last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read
+one per line from standard input; empty lines and lines starting with '#' are
+skipped. When standard input is a terminal there is a
 prompt, with line editing and history where zelo-calc was built with libedit.
 
 Options
@@ -47,7 +48,7 @@ Options
   -h, --help         print this text
       --version      print the version and whether line editing is built in
       --             end of options: every later argument is an expression,
-                     even '-' 
+                     even '-'
 An argument that starts with a single '-' (other than -t, -j, -h) is an
 expression, so 'zelo-calc -1.5*2' works.
 
