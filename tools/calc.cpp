@@ -473,6 +473,9 @@ private:
         Number num;
         num.text = num.digits = t.text;
         num.hex = t.hex;
+        num.int_digits = t.int_digits;
+        num.frac_digits = t.frac_digits;
+        num.exp = t.exp;
         long double value = 0;
         if (t.integer) {
             unsigned long long v = 0;
@@ -674,25 +677,10 @@ private:
         if (n.ctor == Number::Ctor::Int || n.ctor == Number::Ctor::Long) {
             exact = held.err == 0 && record_value(held) == (long double)n.l;
         } else if (held.err == 0) {
-            // The typed value, read again from the text: exact, not through a double.
-            std::string_view s = n.digits;
-            bool hex = n.hex;
-            if (hex) s.remove_prefix(2);
-            size_t dot = s.find('.');
-            size_t e = s.find_first_of(hex ? "pP" : "eE");
-            std::string_view mant = s.substr(0, e);
-            long long exp = 0;
-            if (e != std::string_view::npos) {
-                bool neg = s[e + 1] == '-';
-                size_t d = e + 1 + (s[e + 1] == '-' || s[e + 1] == '+');
-                for (; d < s.size(); ++d)
-                    if (exp < 1000000000000LL) exp = exp * 10 + (s[d] - '0');
-                if (neg) exp = -exp;
-            }
-            std::string_view ip = dot == std::string_view::npos ? mant : mant.substr(0, dot);
-            std::string_view fp = dot == std::string_view::npos ? std::string_view{} : mant.substr(dot + 1);
-            Canonical typed = hex ? canonical_hex(ip, fp, exp) : canonical_decimal(ip, fp, exp);
-            exact = same_canonical(typed, canonical_record(held, hex));
+            // The value typed, from its digits: exact, not through a double.
+            Canonical typed = n.hex ? canonical_hex(n.int_digits, n.frac_digits, n.exp)
+                                    : canonical_decimal(n.int_digits, n.frac_digits, n.exp);
+            exact = same_canonical(typed, canonical_record(held, n.hex));
         }
         if (exact) return;
         seen_.insert(n.text);

@@ -43,7 +43,11 @@ struct Number {
     long l = 0;              // Int, Long
     int32_t mant = 0;        // Mask: the literal at word length iwl, truncated toward zero
     uint16_t iwl = 0;
+    // The value typed, exactly: int_digits.frac_digits * base^exp, base 10
+    // or, for hexadecimal literals, 2 (the exponent clamped far out of range).
     bool hex = false;
+    std::string int_digits, frac_digits;
+    long long exp = 0;
 };
 // {mant, iwl[, err]} through zelo_init_mask (+ zelo_erraddset).
 struct Raw {
