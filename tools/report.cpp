@@ -203,18 +203,19 @@ std::string format_json(std::string_view expr, const Value &v, const std::vector
         s += "]";
         s += ", \"value\": " + json_string(exact_decimal(r));
         s += ", \"bits\": " + json_string(record_bits(r));
-        s += ", \"inputs\": [";
-        for (size_t i = 0; i < v.conversions.size(); ++i) {
-            const Conversion &c = v.conversions[i];
-            s += std::string(i ? ", " : "") + "{\"typed\": " + json_string(c.text) +
-                 ", \"held\": " + json_string(exact_decimal(c.held)) + ", \"record\": " + json_record(c.held) + "}";
-        }
-        s += "]";
         s += ", \"long_double\": " + json_number(v.ref);
         Deviation d = deviation(r, v.ref);
         s += ", \"abs_error\": " + (d.defined ? json_number(std::fabs(d.abs), 6) : std::string("null"));
         s += ", \"ulp_error\": " + (d.defined ? json_number(d.ulps, 6) : std::string("null"));
     }
+    // The literals not held exactly (the first few), and how many more.
+    s += ", \"inputs\": [";
+    for (size_t i = 0; i < v.conversions.size(); ++i) {
+        const Conversion &c = v.conversions[i];
+        s += std::string(i ? ", " : "") + "{\"typed\": " + json_string(c.text) +
+             ", \"held\": " + json_string(exact_decimal(c.held)) + ", \"record\": " + json_record(c.held) + "}";
+    }
+    s += "], \"inputs_left_out\": " + std::to_string(v.conversions_left_out);
     if (trace) {
         s += ", \"trace\": [";
         for (size_t i = 0; i < trace->size(); ++i) {

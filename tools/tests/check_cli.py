@@ -127,7 +127,11 @@ rc, out, err = run(["--json", "1e400 + 1.5"])
 obj = json.loads(out)
 check(obj["bits"] == "01111111111111111111111111111111." and
       obj["inputs"] == [{"typed": "1e400", "held": "2147483647",
-                         "record": {"mant": "0x7fffffff", "iwl": 31, "err": 1}}], f"json inputs: {obj}")
+                         "record": {"mant": "0x7fffffff", "iwl": 31, "err": 1}}] and
+      obj["inputs_left_out"] == 0, f"json inputs: {obj}")
+rc, out, err = run(["--json", "0.1 < 1"])
+obj = json.loads(out)
+check(obj["type"] == "int" and [i["typed"] for i in obj["inputs"]] == ["0.1"], f"json inputs of an int: {obj}")
 
 # Bad options exit with 2.
 for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy", "d", "--points", "1"],
