@@ -5,6 +5,8 @@
 #include "report.h"
 #include "support.h"
 
+#include <zelo_functions.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -317,6 +319,112 @@ TEST(Calc, LongDoubleFromTheInputRecords) {
     }
     zelo_calc::Parsed p = zelo_calc::parse("sqrt(-4)");
     EXPECT_TRUE(std::isnan(zelo_calc::evaluate(*p.root).ref));
+}
+
+// The library's functions by name, from the interface list rather than from
+// the calculator's own table.
+struct LibraryFunction {
+    std::string name;
+    zelo_t (*r_r)(zelo_t) = nullptr;
+    zelo_t (*r_rr)(zelo_t, zelo_t) = nullptr;
+    zelo_t (*r_ri)(zelo_t, int) = nullptr;
+    zelo_t (*r_rp)(zelo_t, zelo_t *) = nullptr;
+    int (*i_r)(zelo_t) = nullptr;
+    int (*i_rr)(zelo_t, zelo_t) = nullptr;
+    zelo_t *(*p_p)(zelo_t *) = nullptr;
+};
+
+std::vector<LibraryFunction> library_functions() {
+    std::vector<LibraryFunction> v;
+#define LIB_R_R(n) v.push_back(LibraryFunction{"zelo_" #n, zelo_##n});
+#define LIB_R_RR(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, zelo_##n});
+#define LIB_R_RI(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, zelo_##n});
+#define LIB_R_RP(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_I_R(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_I_RR(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_P_P(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_OTHER(n)
+#define LIB_I_RE LIB_OTHER
+#define LIB_L_R LIB_OTHER
+#define LIB_D_R LIB_OTHER
+#define LIB_S_P LIB_OTHER
+#define LIB_S_PI LIB_OTHER
+#define LIB_S_PL LIB_OTHER
+#define LIB_S_PD LIB_OTHER
+#define LIB_S_PM LIB_OTHER
+#define LIB_S_PE LIB_OTHER
+#define LIB_S_PR LIB_OTHER
+#define VISIT(shape, n) LIB_##shape(n)
+    ZELO_FUNCTIONS(VISIT)
+#undef VISIT
+    return v;
+}
+
+// Wiring: every function and operator of the language calls the library
+// function it names, with its operands in order, on records of every kind.
+TEST(Calc, EveryNameCallsItsLibraryFunction) {
+    const std::vector<LibraryFunction> lib = library_functions();
+    auto find = [&](const std::string &name) -> const LibraryFunction * {
+        for (const auto &f : lib)
+            if (f.name == name) return &f;
+        return nullptr;
+    };
+    const zelo_t records[] = {R(0x35daa900, 1), R(0x80000000, 31), R(0xc0000001, 0, 5), R(0x7fffffff, 31, 1),
+                              R(0x12345678, 7, 2), R(0, 17), R(0x40000000, 65535)};
+    auto raw = [](zelo_t z) {
+        return "{" + std::to_string(z.mant) + ", " + std::to_string(z.iwl) + ", " + std::to_string(z.err) + "}";
+    };
+    auto eval = [](const std::string &expr) {
+        zelo_calc::Parsed p = zelo_calc::parse(expr);
+        EXPECT_TRUE(p.root) << expr << ": " << p.error.message;
+        return p.root ? zelo_calc::evaluate(*p.root) : zelo_calc::Value{};
+    };
+    size_t checked = 0;
+    for (const auto &f : zelo_calc::function_table()) {
+        const LibraryFunction *g = find(f.calls);
+        ASSERT_NE(g, nullptr) << f.name << " names " << f.calls;
+        for (const zelo_t &a : records) {
+            const zelo_t b = records[(&a - records + 3) % std::size(records)];
+            std::string expr = std::string(f.name) + "(" + raw(a);
+            zelo_t want{};
+            int iwant = 0;
+            if (g->r_r) want = g->r_r(a);
+            if (g->r_rr) want = g->r_rr(a, b), expr += ", " + raw(b);
+            if (g->r_ri) want = g->r_ri(a, -37), expr += ", -37";
+            if (g->r_rp) g->r_rp(a, &want); // trunc: the integer part
+            if (g->p_p) { // norm: a normalized copy
+                want = a;
+                g->p_p(&want);
+            }
+            if (g->i_r) iwant = g->i_r(a);
+            zelo_calc::Value v = eval(expr + ")");
+            if (g->i_r)
+                EXPECT_EQ(v.ival, iwant) << expr;
+            else
+                EXPECT_EQ(show(v.rec), show(want)) << expr;
+            ++checked;
+        }
+    }
+    const struct {
+        const char *op, *calls;
+    } operators[] = {{"+", "zelo_add"}, {"-", "zelo_sub"}, {"*", "zelo_mul"}, {"/", "zelo_div"},
+                     {"==", "zelo_eq"}, {"!=", "zelo_neq"}, {"<", "zelo_lss"},  {"<=", "zelo_leq"},
+                     {">", "zelo_gtr"}, {">=", "zelo_geq"}};
+    for (const auto &o : operators) {
+        const LibraryFunction *g = find(o.calls);
+        ASSERT_NE(g, nullptr) << o.calls;
+        for (const zelo_t &a : records)
+            for (const zelo_t &b : records) {
+                std::string expr = raw(a) + " " + o.op + " " + raw(b);
+                zelo_calc::Value v = eval(expr);
+                if (g->i_rr)
+                    EXPECT_EQ(v.ival, g->i_rr(a, b)) << expr;
+                else
+                    EXPECT_EQ(show(v.rec), show(g->r_rr(a, b))) << expr;
+            }
+    }
+    for (const zelo_t &a : records) EXPECT_EQ(show(eval("-" + raw(a)).rec), show(zelo_neg(a)));
+    EXPECT_EQ(checked, zelo_calc::function_table().size() * std::size(records));
 }
 
 struct BadCase {
