@@ -1,6 +1,6 @@
 // zelo.hpp compiles cleanly under strict warnings in the standard this target
 // selects, and links; every part of the interface is used once.
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <sstream>
 

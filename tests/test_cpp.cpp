@@ -3,7 +3,7 @@
 // Built twice, as C++17 and as C++20.
 #include "support.h"
 
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
 

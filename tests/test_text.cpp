@@ -3,14 +3,17 @@
 // nearest double and zelo_init_d.
 #include "support.h"
 
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,54 @@ TEST(Text, LargestWordLength) {
     EXPECT_EQ(s.substr(0, 10), "4664831632");
     EXPECT_EQ(s.substr(s.size() - 4), "0016");
     EXPECT_EQ(zelo::to_short_string(number::from_mask(1, 65535)), s);
+}
+
+// Integers of large word lengths against arithmetic that never forms the
+// decimal string: the digit count and leading digits from log10 in long
+// double, the last nine digits and the residues modulo two primes near 2^32
+// by modular powers of two. Each string is read back through the same
+// residues (Horner's rule over its digits).
+TEST(Text, LargeWordLengthsExact) {
+    struct Big { std::uint32_t mant; unsigned iwl; };
+    std::vector<Big> rows = {{1, 65535},          {0x7fffffff, 65535}, {0x80000000, 65535},
+                             {0x40000000, 65535}, {0x12345677, 40000}, {3, 32},
+                             {0xffffffff, 33},    {0x7fffffff, 1000},  {0x00000001, 31 + 29 * 64}};
+    Rng rng(2026);
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back({static_cast<std::uint32_t>(rng.next()), 32u + static_cast<unsigned>(rng.next() % 65504u)});
+    }
+    const std::uint64_t mods[] = {4294967291u, 4294967279u, 1000000000u};
+    for (const Big &b : rows) {
+        number x = number::from_mask(static_cast<std::int32_t>(b.mant), static_cast<std::uint16_t>(b.iwl));
+        SCOPED_TRACE(to_string(x.record()));
+        const bool neg = x.mant() < 0;
+        const std::uint64_t mag = neg ? 0u - std::uint64_t(std::int64_t(x.mant())) : std::uint64_t(x.mant());
+        const unsigned shift = b.iwl - 31;
+        std::string s = zelo::to_string(x);
+        ASSERT_EQ(s[0] == '-', neg);
+        std::string digits = s.substr(neg ? 1 : 0);
+        ASSERT_FALSE(digits.empty());
+        ASSERT_NE(digits[0], '0');
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+        // log10 of the value, its integer part giving the count and its fraction the leading digits
+        long double lg = std::log10(static_cast<long double>(mag)) + shift * std::log10(2.0L);
+        long double ip = std::floor(lg);
+        ASSERT_GT(lg - ip, 1e-12L);
+        ASSERT_LT(lg - ip, 1 - 1e-12L);
+        EXPECT_EQ(digits.size(), static_cast<std::size_t>(ip) + 1);
+        char lead[32];
+        std::snprintf(lead, sizeof lead, "%.0Lf", std::floor(std::pow(10.0L, lg - ip + 11)));
+        const std::size_t nlead = digits.size() < 10 ? digits.size() : 10;
+        EXPECT_EQ(digits.substr(0, nlead), std::string(lead).substr(0, nlead));
+        for (std::uint64_t m : mods) {
+            std::uint64_t want = mag % m, two = 2 % m;
+            for (unsigned e = shift; e; e >>= 1, two = two * two % m)
+                if (e & 1) want = want * two % m;
+            std::uint64_t got = 0;
+            for (char c : digits) got = (got * 10 + std::uint64_t(c - '0')) % m;
+            EXPECT_EQ(got, want) << "modulo " << m;
+        }
+    }
 }
 
 // The defining properties on many records: the exact string reads back as the

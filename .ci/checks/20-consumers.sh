@@ -18,7 +18,7 @@ cmake --build "$tmp/zelo" -j"$jobs" >/dev/null
 cmake --install "$tmp/zelo" --prefix "$prefix" >/dev/null
 
 libdir="$prefix/lib"
-for f in include/zelo.h include/zelo.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.0.2.0 \
+for f in include/zelo.h include/zelo_functions.h include/zelo.hpp include/zelo_text.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.0.2.0 \
          lib/libzelo.a lib/cmake/zelo/zeloConfig.cmake lib/cmake/zelo/zeloConfigVersion.cmake \
          lib/pkgconfig/zelo.pc; do
     [ -e "$prefix/$f" ] || { echo "missing from the installed tree: $f"; exit 1; }
