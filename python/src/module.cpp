@@ -9,6 +9,7 @@
 
 #include <zelo.h>
 #include <zelo.hpp>
+#include <zelo_text.hpp>
 #include <zelo_functions.h>
 
 #include <cstddef>
