@@ -118,17 +118,63 @@ inline void scale_limbs(std::vector<std::uint32_t> &a, std::uint64_t m) {
     for (; carry; carry /= 1000000000u) a.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
 }
 
+/* r += a * 10^(9 off), carrying upwards (r grows as needed). */
+inline void add_limbs_at(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a, std::size_t off) {
+    std::uint32_t carry = 0;
+    for (std::size_t i = 0; i < a.size() || carry; ++i) {
+        if (off + i >= r.size()) r.push_back(0);
+        std::uint32_t t = r[off + i] + (i < a.size() ? a[i] : 0u) + carry; // < 2 * 10^9
+        carry = t >= 1000000000u;
+        r[off + i] = carry ? t - 1000000000u : t;
+    }
+}
+
+/* r -= a, for r >= a. */
+inline void sub_limbs(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a) {
+    std::uint32_t borrow = 0;
+    for (std::size_t i = 0; i < r.size() && (i < a.size() || borrow); ++i) {
+        std::uint32_t s = (i < a.size() ? a[i] : 0u) + borrow;
+        borrow = r[i] < s;
+        r[i] = borrow ? r[i] + 1000000000u - s : r[i] - s;
+    }
+}
+
+/* a * a in base 10^9 by Karatsuba's split, (a1 B + a0)^2 = a1^2 B^2 +
+ * ((a0 + a1)^2 - a0^2 - a1^2) B + a0^2: three half-size squares instead of
+ * four, down to the column squaring below 128 limbs. */
+inline std::vector<std::uint32_t> square_split(const std::vector<std::uint32_t> &a) {
+    std::vector<std::uint32_t> r;
+    if (a.size() < 128) {
+        square_limbs(a, r);
+        return r;
+    }
+    const std::size_t h = a.size() / 2;
+    const std::vector<std::uint32_t> a0(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(h)),
+        a1(a.begin() + static_cast<std::ptrdiff_t>(h), a.end());
+    std::vector<std::uint32_t> sum = a0;
+    add_limbs_at(sum, a1, 0);
+    const std::vector<std::uint32_t> z0 = square_split(a0), z2 = square_split(a1);
+    std::vector<std::uint32_t> z1 = square_split(sum);
+    sub_limbs(z1, z0);
+    sub_limbs(z1, z2);
+    r = z0;
+    r.reserve(2 * a.size() + 1);
+    add_limbs_at(r, z1, h);
+    add_limbs_at(r, z2, 2 * h);
+    while (r.size() > 1 && r.back() == 0) r.pop_back();
+    return r;
+}
+
 /* magnitude * 2^shift in decimal, for the integer records of word length > 31.
- * 2^shift comes from repeated squaring in base 10^9, about n^2 / 6 limb
- * products for n limbs of result instead of the n^2 / 2 divisions of doubling
- * the whole number step by step. */
+ * 2^shift comes from repeated squaring in base 10^9 (Karatsuba above 128
+ * limbs), about n^1.6 limb products for n limbs of result instead of the
+ * n^2 / 2 divisions of doubling the whole number step by step. */
 inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
-    std::vector<std::uint32_t> p{1}, sq;
+    std::vector<std::uint32_t> p{1};
     int top = 31;
     while (top >= 0 && !((shift >> top) & 1u)) --top;
     for (int bit = top; bit >= 0; --bit) { // left to right: square, then double for a one bit
-        square_limbs(p, sq);
-        p.swap(sq);
+        p = square_split(p);
         if ((shift >> bit) & 1u) scale_limbs(p, 2);
     }
     scale_limbs(p, magnitude);
