@@ -391,7 +391,9 @@ inline number cbrt(number x) noexcept {
 
 /*
  * Literals: 1.5_zelo is zelo::number(1.5) (zelo_init_d of the literal as a
- * double), 3_zelo is zelo::number(3) (exact up to 2^30, else saturated).
+ * double: the compiler's long double rounded to double, which is the nearest
+ * double unless that second rounding meets a tie), 3_zelo is zelo::number(3)
+ * (exact up to 2^30, else saturated).
  * In namespace zelo::literals; using namespace zelo also finds them.
  */
 inline namespace literals {

@@ -403,7 +403,10 @@ inline std::string fixed_decimal(number x, std::size_t prec) {
     const std::size_t int_len = digits.size() - prec;
     std::string out = sign ? "-" : "";
     out += digits.substr(0, int_len);
-    if (prec > 0) out += "." + digits.substr(int_len);
+    if (prec > 0) {
+        out += '.';
+        out.append(digits, int_len, std::string::npos);
+    }
     return out;
 }
 
@@ -434,7 +437,8 @@ inline std::string hex_value(number x, bool upper) {
     std::string fr;
     for (unsigned d = (f + pad) / 4; d-- > 0;) fr += dig[(rest >> (4 * d)) & 0xfu];
     while (fr.back() == '0') fr.pop_back();
-    return s + "." + fr;
+    s += '.';
+    return s += fr;
 }
 
 /* The record part " {0xmantissa, iwl[, errors]}". */
