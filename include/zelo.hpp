@@ -2,10 +2,12 @@
  * zelo.hpp: a header-only C++17 layer over zelo.h, in namespace zelo.
  *
  * zelo::number holds one zelo_t and nothing else. Every operator and function
- * here calls the one C function it is named after and returns that function's
- * record unchanged, error set included; the layer adds no state, no rounding
- * and no checks of its own. Text (decimal strings, parsing, streams) is in
- * zelo_text.hpp, so arithmetic alone pulls in no string or stream header.
+ * named after a C function calls it and returns its record unchanged, error
+ * set included; the integer constructors compute zelo_init_i's record here so
+ * that they can be constexpr. The layer keeps no state. atan2, hypot, trunc,
+ * exp2 and cbrt are compositions of the C functions, each described where it
+ * is defined. Text (decimal strings, parsing, streams) is in zelo_text.hpp,
+ * so arithmetic alone pulls in no string or stream header.
  */
 #ifndef ZELO_HPP
 #define ZELO_HPP
