@@ -8,6 +8,9 @@
 
 #include "zelo.hpp"
 
+#if defined(__cplusplus) && ((defined(_MSVC_LANG) && _MSVC_LANG > __cplusplus ? _MSVC_LANG : __cplusplus) >= 201703L)
+
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +19,17 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <istream>
 #include <system_error>
 #include <vector>
+#if defined(__has_include)
+#  if __has_include(<version>)
+#    include <version>
+#  endif
+#endif
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+#  include <format>
+#endif
 #if !defined(__cpp_lib_to_chars)
 #  include <clocale>
 #  include <cstdlib>
@@ -106,17 +118,63 @@ inline void scale_limbs(std::vector<std::uint32_t> &a, std::uint64_t m) {
     for (; carry; carry /= 1000000000u) a.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
 }
 
+/* r += a * 10^(9 off), carrying upwards (r grows as needed). */
+inline void add_limbs_at(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a, std::size_t off) {
+    std::uint32_t carry = 0;
+    for (std::size_t i = 0; i < a.size() || carry; ++i) {
+        if (off + i >= r.size()) r.push_back(0);
+        std::uint32_t t = r[off + i] + (i < a.size() ? a[i] : 0u) + carry; // < 2 * 10^9
+        carry = t >= 1000000000u;
+        r[off + i] = carry ? t - 1000000000u : t;
+    }
+}
+
+/* r -= a, for r >= a. */
+inline void sub_limbs(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a) {
+    std::uint32_t borrow = 0;
+    for (std::size_t i = 0; i < r.size() && (i < a.size() || borrow); ++i) {
+        std::uint32_t s = (i < a.size() ? a[i] : 0u) + borrow;
+        borrow = r[i] < s;
+        r[i] = borrow ? r[i] + 1000000000u - s : r[i] - s;
+    }
+}
+
+/* a * a in base 10^9 by Karatsuba's split, (a1 B + a0)^2 = a1^2 B^2 +
+ * ((a0 + a1)^2 - a0^2 - a1^2) B + a0^2: three half-size squares instead of
+ * four, down to the column squaring below 128 limbs. */
+inline std::vector<std::uint32_t> square_split(const std::vector<std::uint32_t> &a) {
+    std::vector<std::uint32_t> r;
+    if (a.size() < 128) {
+        square_limbs(a, r);
+        return r;
+    }
+    const std::size_t h = a.size() / 2;
+    const std::vector<std::uint32_t> a0(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(h)),
+        a1(a.begin() + static_cast<std::ptrdiff_t>(h), a.end());
+    std::vector<std::uint32_t> sum = a0;
+    add_limbs_at(sum, a1, 0);
+    const std::vector<std::uint32_t> z0 = square_split(a0), z2 = square_split(a1);
+    std::vector<std::uint32_t> z1 = square_split(sum);
+    sub_limbs(z1, z0);
+    sub_limbs(z1, z2);
+    r = z0;
+    r.reserve(2 * a.size() + 1);
+    add_limbs_at(r, z1, h);
+    add_limbs_at(r, z2, 2 * h);
+    while (r.size() > 1 && r.back() == 0) r.pop_back();
+    return r;
+}
+
 /* magnitude * 2^shift in decimal, for the integer records of word length > 31.
- * 2^shift comes from repeated squaring in base 10^9, about n^2 / 6 limb
- * products for n limbs of result instead of the n^2 / 2 divisions of doubling
- * the whole number step by step. */
+ * 2^shift comes from repeated squaring in base 10^9 (Karatsuba above 128
+ * limbs), about n^1.6 limb products for n limbs of result instead of the
+ * n^2 / 2 divisions of doubling the whole number step by step. */
 inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
-    std::vector<std::uint32_t> p{1}, sq;
+    std::vector<std::uint32_t> p{1};
     int top = 31;
     while (top >= 0 && !((shift >> top) & 1u)) --top;
     for (int bit = top; bit >= 0; --bit) { // left to right: square, then double for a one bit
-        square_limbs(p, sq);
-        p.swap(sq);
+        p = square_split(p);
         if ((shift >> bit) & 1u) scale_limbs(p, 2);
     }
     scale_limbs(p, magnitude);
@@ -321,19 +379,191 @@ inline std::string error_names(unsigned err) {
     return names.empty() ? "none" : names.substr(1);
 }
 
-/* "value {0xmantissa, iwl}" with the short value, and the error bits by name
- * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". */
-inline std::ostream &operator<<(std::ostream &os, number x) {
+namespace cxx_detail {
+
+/* The exact decimal string rounded to `prec` fraction digits, halves away
+ * from zero (the exact string tells a half from anything above it). */
+inline std::string fixed_decimal(number x, std::size_t prec) {
+    std::string s = to_string(x);
+    const std::size_t sign = s[0] == '-' ? 1 : 0;
+    std::size_t point = s.find('.');
+    if (point == std::string::npos) {
+        point = s.size();
+        s += '.';
+    }
+    std::string frac = s.substr(point + 1);
+    std::string digits = s.substr(sign, point - sign) + frac.substr(0, prec < frac.size() ? prec : frac.size());
+    digits.append(prec > frac.size() ? prec - frac.size() : 0, '0');
+    if (prec < frac.size() && frac[prec] >= '5') { // round the magnitude up, carrying leftwards
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) ++digits[i - 1];
+        else digits.insert(digits.begin(), '1');
+    }
+    const std::size_t int_len = digits.size() - prec;
+    std::string out = sign ? "-" : "";
+    out += digits.substr(0, int_len);
+    if (prec > 0) {
+        out += '.';
+        out.append(digits, int_len, std::string::npos);
+    }
+    return out;
+}
+
+/* The exact value in hexadecimal: "-0x1.8" for -1.5, "0x0" for zero. */
+inline std::string hex_value(number x, bool upper) {
+    const char *dig = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    auto hex_of = [&](std::uint64_t v) {
+        std::string h;
+        do {
+            h.insert(h.begin(), dig[v & 0xfu]);
+            v >>= 4;
+        } while (v);
+        return h;
+    };
+    const std::uint32_t mag = magnitude(x.mant());
+    std::string s = std::string(x.mant() < 0 ? "-" : "") + (upper ? "0X" : "0x");
+    if (x.iwl() >= 31) { // an integer: mag * 2^shift
+        const unsigned shift = x.iwl() - 31u;
+        s += hex_of(std::uint64_t(mag) << (shift % 4));
+        if (mag != 0) s.append(shift / 4, '0');
+        return s;
+    }
+    const unsigned f = 31u - x.iwl();
+    s += hex_of(mag >> f);
+    const unsigned pad = (4 - f % 4) % 4; // fraction bits up to a whole hex digit
+    std::uint64_t rest = (std::uint64_t(mag) & ((std::uint64_t(1) << f) - 1)) << pad;
+    if (rest == 0) return s;
+    std::string fr;
+    for (unsigned d = (f + pad) / 4; d-- > 0;) fr += dig[(rest >> (4 * d)) & 0xfu];
+    while (fr.back() == '0') fr.pop_back();
+    s += '.';
+    return s += fr;
+}
+
+/* The record part " {0xmantissa, iwl[, errors]}". */
+inline std::string record_part(number x) {
     static const char hex[] = "0123456789abcdef";
-    std::uint32_t m = static_cast<std::uint32_t>(x.mant());
-    std::string s = to_short_string(x) + " {0x";
+    const std::uint32_t m = static_cast<std::uint32_t>(x.mant());
+    std::string s = " {0x";
     for (int sh = 28; sh >= 0; sh -= 4) s += hex[(m >> sh) & 0xfu];
-    s += ", " + cxx_detail::to_decimal(x.iwl());
+    s += ", " + to_decimal(x.iwl());
     if (x.err() != 0) s += ", " + error_names(x.err());
-    s += "}";
-    return os << s;
+    return s + "}";
+}
+
+/* The text a format spec asks for: 's' short value, 'e' exact value, 'r' the
+ * stream form (short value and record). */
+inline std::string formatted(number x, char kind) {
+    if (kind == 'e') return to_string(x);
+    if (kind == 'r') return to_short_string(x) + record_part(x);
+    return to_short_string(x);
+}
+
+/* Parses "[s|e|r]" up to the closing brace; returns the kind, or 0 when the
+ * spec is anything else. */
+template <class It>
+constexpr char parse_kind(It &it, It end) {
+    char kind = 's';
+    if (it != end && (*it == 's' || *it == 'e' || *it == 'r')) kind = *it++;
+    return it == end || *it == '}' ? kind : 0;
+}
+
+inline constexpr const char *bad_spec =
+    "zelo::number formats as {} or {:s} (short value), {:e} (exact value) or {:r} (value and record)";
+
+} // namespace cxx_detail
+
+/* "value {0xmantissa, iwl}" with the short value, and the error bits by name
+ * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". The stream's
+ * flags choose the value's form: std::fixed gives precision() fraction digits
+ * rounded from the exact value (halves away from zero); std::hex the exact
+ * value in hexadecimal ("0x1.8", std::uppercase for "0X1.8"). std::scientific
+ * and std::hexfloat are ignored (a fixed-point value has no exponent), and so
+ * are showpos and showpoint. The width applies to the whole text. */
+inline std::ostream &operator<<(std::ostream &os, number x) {
+    const std::ios_base::fmtflags f = os.flags();
+    std::string v;
+    if ((f & std::ios_base::basefield) == std::ios_base::hex) {
+        v = cxx_detail::hex_value(x, (f & std::ios_base::uppercase) != 0);
+    } else if ((f & std::ios_base::floatfield) == std::ios_base::fixed) {
+        const std::streamsize p = os.precision();
+        v = cxx_detail::fixed_decimal(x, p < 0 ? 6 : static_cast<std::size_t>(p));
+    } else {
+        v = to_short_string(x);
+    }
+    return os << (v + cxx_detail::record_part(x));
+}
+
+/* Reads a number as a double would be read: leading blanks skipped (unless
+ * std::noskipws), an optional sign ('+' allowed), then the longest run of
+ * characters that can continue a decimal number, "inf", "infinity" or "nan";
+ * the text goes through zelo::from_chars. Text that from_chars does not accept
+ * whole sets failbit and leaves x alone. */
+inline std::istream &operator>>(std::istream &is, number &x) {
+    std::istream::sentry ok(is);
+    if (!ok) return is;
+    std::string text;
+    bool word = false; // inf / nan
+    for (;;) {
+        const std::istream::int_type c = is.peek();
+        if (c == std::istream::traits_type::eof()) {
+            is.clear(is.rdstate() & ~std::ios_base::failbit);
+            is.setstate(std::ios_base::eofbit);
+            break;
+        }
+        const char ch = std::istream::traits_type::to_char_type(c);
+        const bool digit = ch >= '0' && ch <= '9';
+        const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        const char prev = text.empty() ? '\0' : text.back();
+        bool take;
+        if (text.empty() || text == "-" || text == "+") {
+            take = digit || ch == '.' || letter || (text.empty() && (ch == '-' || ch == '+'));
+            word = letter;
+        } else if (word) {
+            take = letter;
+        } else {
+            take = digit || ch == '.' || ch == 'e' || ch == 'E' ||
+                   ((ch == '+' || ch == '-') && (prev == 'e' || prev == 'E'));
+        }
+        if (!take) break;
+        text += ch;
+        is.get();
+    }
+    std::string_view body(text);
+    if (!body.empty() && body[0] == '+') body.remove_prefix(1);
+    number v;
+    const char *first = body.data(), *last = body.data() + body.size();
+    auto res = from_chars(first, last, v);
+    if (body.empty() || res.ec != std::errc{} || res.ptr != last) {
+        is.setstate(std::ios_base::failbit);
+        return is;
+    }
+    x = v;
+    return is;
 }
 
 } // namespace zelo
 
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+/* std::format("{}", x): "{}" or "{:s}" the short value, "{:e}" the exact
+ * value, "{:r}" value and record as operator<< writes them. */
+template <>
+struct std::formatter<zelo::number, char> {
+    char kind = 's';
+    constexpr std::format_parse_context::iterator parse(std::format_parse_context &ctx) {
+        auto it = ctx.begin();
+        kind = zelo::cxx_detail::parse_kind(it, ctx.end());
+        if (kind == 0) throw std::format_error(zelo::cxx_detail::bad_spec);
+        return it;
+    }
+    template <class Context>
+    typename Context::iterator format(zelo::number x, Context &ctx) const {
+        const std::string s = zelo::cxx_detail::formatted(x, kind);
+        return std::copy(s.begin(), s.end(), ctx.out());
+    }
+};
+#endif
+
+#endif /* C++17 */
 #endif /* ZELO_TEXT_HPP */

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,5 +203,109 @@ TEST(Text, AgreesWithInitD) {
         EXPECT_TRUE(got->record() == want);
     }
 }
+
+// The stream flags that choose the value's form; the values are worked by
+// hand from the records.
+TEST(Text, StreamFlags) {
+    struct Row { zelo_t r; int prec; const char *fixed, *hex; };
+    const Row rows[] = {
+        {R(0x30000000, 2), 2, "1.50", "0x1.8"},
+        {R(0xa8000000, 2), 1, "-2.8", "-0x2.c"},                   // -2.75: the half goes away from zero
+        {R(0x50000000, 2), 0, "3", "0x2.8"},                       // 2.5
+        {R(0x06666666, 1), 3, "0.100", "0x0.19999998"},            // 0.09999999962747...
+        {R(0x3fffffff, 1), 6, "1.000000", "0x0.fffffffc"},         // 1 - 2^-30
+        {R(0x7fffffff, 31), 2, "2147483647.00", "0x7fffffff"},
+        {R(0x80000000, 31), 0, "-2147483648", "-0x80000000"},
+        {R(0xffdf3b64, 1), 2, "-0.00", "-0x0.0083127"},            // -0.00199999986216
+        {R(1, 0), 10, "0.0000000005", "0x0.00000002"},             // 2^-31
+        {R(1, 35), 1, "16.0", "0x10"},
+        {R(0, 17), 2, "0.00", "0x0"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(to_string(row.r));
+        std::ostringstream f, h, d;
+        f << std::fixed << std::setprecision(row.prec) << number(row.r);
+        h << std::hex << number(row.r);
+        d << number(row.r);
+        const std::string tail = d.str().substr(d.str().find(' '));
+        EXPECT_EQ(f.str(), row.fixed + tail);
+        EXPECT_EQ(h.str(), row.hex + tail);
+    }
+    std::ostringstream u, w;
+    u << std::hex << std::uppercase << number(R(0x7ab00000, 3));
+    EXPECT_EQ(u.str(), "0X7.AB {0x7ab00000, 3}");
+    w << std::setw(24) << std::left << std::setfill('.') << number(R(0x30000000, 2)) << "|";
+    EXPECT_EQ(w.str(), "1.5 {0x30000000, 2}.....|");
+    // fixed rounding agrees with printf's correctly rounded digits away from ties
+    Rng rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        zelo_t r = rng.record();
+        int prec = int(rng.next() % 12);
+        char b[80];
+        std::snprintf(b, sizeof b, "%.*f", prec, zelo_tod(r));
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(prec) << number(r);
+        std::string exact = zelo::to_string(r);
+        std::size_t point = exact.find('.');
+        bool tie = point != std::string::npos && exact.size() == point + 2 + std::size_t(prec) &&
+                   exact.back() == '5';
+        if (!tie) {
+            ASSERT_EQ(o.str().substr(0, o.str().find(' ')), b) << to_string(r) << " precision " << prec;
+        }
+    }
+}
+
+TEST(Text, StreamInput) {
+    struct Row { const char *text; bool ok; zelo_t want; const char *rest; };
+    const Row rows[] = {
+        {"1.5", true, R(0x30000000, 2), ""},
+        {"  -0.1 rest", true, R(0xf999999a, 1), " rest"},
+        {"+3", true, R(0x30000000, 3), ""},
+        {"1e2x", true, R(0x32000000, 8), "x"},
+        {"1.5,2", true, R(0x30000000, 2), ",2"},
+        {"-Infinity", true, R(0x80000000, 31, ZELO_ERR_OVERFLOW), ""},
+        {"1e400 ", true, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW), " "},
+        {"abc", false, R(0x12345678, 9, 9), ""},
+        {"", false, R(0x12345678, 9, 9), ""},
+        {"-", false, R(0x12345678, 9, 9), ""},
+        {"1e", false, R(0x12345678, 9, 9), ""},
+        {"1.5abc", true, R(0x30000000, 2), "abc"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string("'") + row.text + "'");
+        std::istringstream in(row.text);
+        number x = R(0x12345678, 9, 9);
+        in >> x;
+        EXPECT_EQ(!in.fail(), row.ok);
+        EXPECT_TRUE(x.record() == row.want) << to_string(x.record());
+        if (row.ok) {
+            in.clear();
+            std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(rest, row.rest);
+        }
+    }
+    std::istringstream two("0.25 -7");
+    number a, b;
+    two >> a >> b;
+    EXPECT_TRUE(a.record() == R(0x10000000, 1) && b.record() == R(0xc8000000, 4));
+    EXPECT_TRUE(two.eof() && !two.fail());
+    // what operator<< writes with std::fixed reads back through operator>>
+    std::stringstream round;
+    round << std::fixed << std::setprecision(3) << number(R(0x30000000, 2));
+    number c;
+    round >> c;
+    EXPECT_TRUE(c.record() == R(0x30000000, 2));
+}
+
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+TEST(Text, StdFormat) {
+    number x = R(0x06666666, 1, ZELO_ERR_DOMAIN);
+    EXPECT_EQ(std::format("{}", x), "0.1");
+    EXPECT_EQ(std::format("{:s}", x), "0.1");
+    EXPECT_EQ(std::format("{:e}", x), "0.09999999962747097015380859375");
+    EXPECT_EQ(std::format("{:r}", x), "0.1 {0x06666666, 1, DOMAIN}");
+    EXPECT_THROW((void)std::vformat("{:x}", std::make_format_args(x)), std::format_error);
+}
+#endif
 
 } // namespace
