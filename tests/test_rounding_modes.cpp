@@ -11,6 +11,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ protected:
                          << " cannot be set here: fesetround does not read back";
     }
 };
+
+void PrintTo(const Mode &m, std::ostream *os) { *os << m.name; }
 
 std::string mode_label(const ::testing::TestParamInfo<Mode> &info) {
     std::string s = info.param.name;

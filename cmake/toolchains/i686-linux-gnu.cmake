@@ -4,3 +4,7 @@ set(ZELO_CROSS_TRIPLE i686-linux-gnu)
 set(ZELO_CROSS_PROCESSOR i686)
 set(ZELO_CROSS_QEMU qemu-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
+
+# qemu-i386 (7.2) hangs in pthread_create, before the thread exists: the suite
+# leaves out the one test that starts threads.
+set(ZELO_CROSS_GTEST_EXCLUDE "Threads.*")
