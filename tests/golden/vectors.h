@@ -85,18 +85,19 @@ inline constexpr zelo_t kOnes{1, 1, 1};
     bool ptr_ok = zelo_##f(&z) == &z && zelo_##f(nullptr) == nullptr; \
     out[0] = pack(z); out[1] = pack_i(ptr_ok))
 // Status, record, null-pointer status; the record comes first in the inputs
-// unless the function is a constructor.
+// unless the function is a constructor. "value" reads the other arguments,
+// which follow the pointer in the call.
 #define ZG_SET(f, args, value, ...) ZG_ENTRY(f, args, "iri", \
     zelo_t z = constructor(#f) ? kOnes : unpack(in[0]); value; \
-    out[0] = pack_i(zelo_##f(&z __VA_ARGS__)); out[1] = pack(z); \
-    out[2] = pack_i(zelo_##f(nullptr __VA_ARGS__)))
+    out[0] = pack_i(zelo_##f(&z __VA_OPT__(,) __VA_ARGS__)); out[1] = pack(z); \
+    out[2] = pack_i(zelo_##f(nullptr __VA_OPT__(,) __VA_ARGS__)))
 #define ZG_S_P(f) ZG_SET(f, constructor(#f) ? "" : "r", (void)0)
-#define ZG_S_PI(f) ZG_SET(f, "i", int x = unpack_i(in[0]), , x)
-#define ZG_S_PL(f) ZG_SET(f, "l", long x = unpack_i(in[0]), , x)
-#define ZG_S_PD(f) ZG_SET(f, "d", double x = unpack_d(in[0]), , x)
-#define ZG_S_PM(f) ZG_SET(f, "ih", int32_t m = unpack_i(in[0]); uint16_t i = uint16_t(in[1]), , m, i)
-#define ZG_S_PE(f) ZG_SET(f, "rh", uint16_t c = uint16_t(in[1]), , c)
-#define ZG_S_PR(f) ZG_SET(f, "rr", zelo_t from = unpack(in[1]), , from)
+#define ZG_S_PI(f) ZG_SET(f, "i", int x = unpack_i(in[0]), x)
+#define ZG_S_PL(f) ZG_SET(f, "l", long x = unpack_i(in[0]), x)
+#define ZG_S_PD(f) ZG_SET(f, "d", double x = unpack_d(in[0]), x)
+#define ZG_S_PM(f) ZG_SET(f, "ih", int32_t m = unpack_i(in[0]); uint16_t i = uint16_t(in[1]), m, i)
+#define ZG_S_PE(f) ZG_SET(f, "rh", uint16_t c = uint16_t(in[1]), c)
+#define ZG_S_PR(f) ZG_SET(f, "rr", zelo_t from = unpack(in[1]), from)
 #define ZG_FUNCTION(shape, name) ZG_##shape(name)
 
 inline const Fn kFunctions[] = {ZELO_CONSTANTS(ZG_CONST) ZELO_FUNCTIONS(ZG_FUNCTION)};
