@@ -47,6 +47,11 @@ for arch in "${archs[@]}"; do
     fi
     log=${dir}.log
     start=$SECONDS
+    if ! cmake --list-presets 2>/dev/null | grep -q "\"cross-${arch}\""; then
+        printf '%-11s not run: no configure preset cross-%s\n' "$arch" "$arch"
+        status=1
+        continue
+    fi
     if ! cmake --preset "cross-${arch}" -B "$dir" "${options[@]}" >"$log" 2>&1; then
         why=$(grep -m1 -A3 'CMake Error' "$log" | grep -v -e 'CMake Error' -e '^\s*$' | head -1 | sed 's/^ *//')
         printf '%-11s not run: configure failed: %s (%s)\n' "$arch" "${why:-see log}" "$log"
