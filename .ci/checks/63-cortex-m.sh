@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The Cortex-M cycle counter: its timing model against hand-counted loops, then
+# a reduced run of bench/cortex-m (every function and peer on M0 and M4, two
+# arguments each) so the instrument keeps working. Takes about 10 s once the
+# cortex-m0 and cortex-m4 builds exist (62-baremetal makes them).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bench/cortexm/test_model.py
+bench/cortex-m --args 2
