@@ -1,14 +1,15 @@
 // The library's own 64/32 quotient, every ARM path (bit by bit; two 16-bit
 // digits from a reciprocal, without a divide instruction; two 16-bit digits on
 // a 32-bit hardware divide), against the machine's 64-bit division; and the
-// leading-zero count and 32 x 32 -> 64 products of cores without those
-// instructions, against the machine's. This file is compiled with
+// leading-zero count, 32 x 32 -> 64 products and integer square root of cores
+// without those instructions, against the machine's. This file is compiled with
 // ZELO_PORTABLE_DIVISION, so udiv64_32 itself takes the reciprocal path here
 // on any machine.
 #include "core/primitives.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -190,6 +191,34 @@ TEST(Primitives, ProductsAgainstMachine) {
         ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
         ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
             << std::hex << a << " " << b;
+    }
+}
+
+// The integer square root on both paths (Newton's with divisions; digit by
+// digit without), against the double square root, exact here: a 32-bit square
+// root is at least 2^-33 relatively away from the next integer, far above the
+// rounding of a double. Every perfect square and its lower neighbour, then
+// random radicands of random length.
+TEST(Primitives, SquareRootAgainstDouble) {
+    using zelo::detail::isqrt32_digits;
+    using zelo::detail::isqrt32_newton;
+    auto want = [](uint32_t a) { return uint32_t(std::sqrt(double(a))); };
+    for (uint32_t k = 0; k <= 0xffffu; ++k) {
+        for (uint32_t a : {k * k, k * k + k, k == 0 ? 0u : k * k - 1u}) {
+            ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+            ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
+        }
+    }
+    for (uint32_t a : {0xfffe0001u, 0xfffe0000u, 0xffffffffu}) {
+        ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
+    }
+    uint64_t state = 0xd1b54a32d192ed03ull;
+    for (int i = 0; i < 1000000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t a = uint32_t(state >> 32) >> ((state >> 8) & 31u);
+        ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
     }
 }
 

@@ -27,6 +27,7 @@ VNEG, 2 for VMOV of two core registers, 3 for VMLA/VMLS/VFMA and kin, 14 for
 VDIV and VSQRT, 2 for VLDR/VSTR, 1+N for VLDM/VSTM/VPUSH/VPOP. Instructions
 inside an IT block cost the same whether or not their condition holds.
 """
+import bisect
 import struct
 import subprocess
 
@@ -182,13 +183,17 @@ def load_elf(path):
         ptype, off, vaddr, _, filesz, memsz, _, _ = struct.unpack_from("<8I", data, phoff + k * phentsize)
         if ptype == 1 and memsz:
             segs.append((vaddr, data[off:off + filesz], memsz))
-    syms = {}
-    out = subprocess.run(["arm-none-eabi-nm", path], check=True, capture_output=True, text=True).stdout
+    syms, funcs = {}, []
+    out = subprocess.run(["arm-none-eabi-nm", "-C", path], check=True, capture_output=True,
+                         text=True).stdout
     for line in out.splitlines():
-        parts = line.split()
+        parts = line.split(None, 2)
         if len(parts) == 3:
-            syms[parts[2]] = int(parts[0], 16)
-    return segs, syms
+            addr = int(parts[0], 16)
+            syms.setdefault(parts[2], addr)
+            if parts[1] in "TtWw" and not parts[2].startswith("$"):
+                funcs.append((addr & ~1, parts[2].split("(")[0]))
+    return segs, syms, sorted(funcs)
 
 
 RAM, RAM_SIZE = 0x20000000, 0x40000
@@ -200,7 +205,8 @@ class Machine:
 
     def __init__(self, core, elf):
         self.core = core
-        self.segs, self.syms = load_elf(elf)
+        self.segs, self.syms, self.funcs = load_elf(elf)
+        self._func_addrs = [a for a, _ in self.funcs]
         model = {"m0": U.UC_CPU_ARM_CORTEX_M0, "m4": U.UC_CPU_ARM_CORTEX_M4}[core]
         self.uc = unicorn.Uc(unicorn.UC_ARCH_ARM, unicorn.UC_MODE_THUMB | unicorn.UC_MODE_MCLASS)
         self.uc.ctl_set_cpu_model(model)
@@ -233,6 +239,10 @@ class Machine:
 
     def sym(self, name):
         return self.syms[name]
+
+    def function_of(self, addr):
+        k = bisect.bisect_right(self._func_addrs, addr) - 1
+        return self.funcs[k][1] if k >= 0 else "?"
 
     def _reset_counts(self):
         self.entry = None
@@ -269,7 +279,8 @@ class Machine:
     def call(self, start, target, regs=None):
         """Run the function at `start` (with r0... from regs) and count the
         cycles spent in `target` (an address) until it returns. Returns
-        (cycles, {class: instructions}, {class: cycles})."""
+        (cycles, {class: instructions}, {class: cycles}); the cycles per
+        function of the image are left in self.by_function."""
         self._reset_counts()
         self.entry = target & ~1
         uc = self.uc
@@ -284,12 +295,16 @@ class Machine:
             self.taken[self.prev] = self.taken.get(self.prev, 0) + 1
         instr = dict.fromkeys(CLASSES, 0)
         cyc = dict.fromkeys(CLASSES, 0)
+        self.by_function = {}
         for key, n in self.runs.items():
             b = self._block(key)
             for c in CLASSES:
                 instr[c] += n * b.instr[c]
                 cyc[c] += n * b.cycles[c]
-            cyc["branch"] += self.taken.get(key, 0) * b.extra
+            extra = self.taken.get(key, 0) * b.extra
+            cyc["branch"] += extra
+            f = self.function_of(key[0])
+            self.by_function[f] = self.by_function.get(f, 0) + n * sum(b.cycles.values()) + extra
         return sum(cyc.values()), instr, cyc
 
     def write(self, name, fmt, *values):

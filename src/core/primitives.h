@@ -155,7 +155,7 @@ inline constexpr RecipSeed kRecipSeed{};
 // the upper half of x and y is never too large (every step of it rounds down
 // a quantity at most x / d) and a few units short at most; the remainder then
 // brings it up to the exact digit, and is left in r.
-ZELO_INLINE constexpr uint32_t udiv_digit(uint64_t x, uint32_t d, uint32_t y, uint32_t &r) {
+inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint64_t x, uint32_t d, uint32_t y, uint32_t &r) {
     uint32_t q = (uint32_t(x >> 32) * y) >> 15;                   // x >> 32 < 2^16
     uint64_t p = uint64_t(q * (d & 0xffffu)) + (uint64_t(q * (d >> 16)) << 16);   // q * d
     uint64_t rem = x - p;
@@ -175,8 +175,10 @@ ZELO_INLINE constexpr uint32_t udiv_digit(uint64_t x, uint32_t d, uint32_t y, ui
 // Kept out of line, like the digit division below.
 __attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, uint32_t d) {
     unsigned s = clz32(d);
-    d <<= s;
-    n <<= s;                                       // n >> 32 < d still: n < d * 2^32
+    uint32_t hi = uint32_t(n >> 32), lo = uint32_t(n);
+    d <<= s;                                       // n << s in two words (a variable
+    hi = s == 0 ? hi : (hi << s) | (lo >> (32u - s));   // 64-bit shift is a library call
+    lo <<= s;                                      // on ARMv6-M): hi < d still
     uint32_t dd = (d >> 16) + 1u;                  // 2^15 < dd <= 2^16
     uint32_t y = kRecipSeed.v[(dd >> 9) - 64u];    // y <= 2^31 / dd
     for (int i = 0; i < 2; ++i) {                  // y += y * (1 - dd y / 2^31): stays below
@@ -184,8 +186,8 @@ __attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, 
         y += (y * (e >> 15)) >> 16;
     }
     uint32_t r = 0;
-    uint32_t q1 = udiv_digit(n >> 16, d, y, r);
-    uint32_t q0 = udiv_digit((uint64_t(r) << 16) | (uint32_t(n) & 0xffffu), d, y, r);
+    uint32_t q1 = udiv_digit((uint64_t(hi) << 16) | (lo >> 16), d, y, r);
+    uint32_t q0 = udiv_digit((uint64_t(r) << 16) | (lo & 0xffffu), d, y, r);
     return (q1 << 16) | q0;
 }
 
@@ -211,7 +213,7 @@ ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
 // the 1-cycle between floor(sqrt(a)) and floor(sqrt(a)) + 1; so the result does
 // not depend on the estimate. r0 is the first Newton step from 2^k >= sqrt(a),
 // k = ceil(bits/2), where dividing by 2^k is a shift (AM-GM keeps it >= the root).
-ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
+ZELO_INLINE constexpr uint32_t isqrt32_newton(uint32_t a) {
     if (a < 2u) return a;
     unsigned k = (33u - clz32(a)) / 2u;           // 1 ... 16
     uint32_t r = ((a >> k) + (uint32_t(1) << k)) / 2u;
@@ -220,6 +222,36 @@ ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
         if (next >= r) return r;
         r = next;
     }
+}
+
+// floor(sqrt(a)) digit by digit, one root bit per two bits of a, with shifts
+// and subtractions only: for cores without a divide instruction, where each
+// Newton step would be a library division. res holds the root found so far
+// times the current bit; a what is left of the radicand.
+ZELO_INLINE constexpr uint32_t isqrt32_digits(uint32_t a) {
+    if (a < 2u) return a;
+    uint32_t bit = uint32_t(1) << ((31u - clz32(a)) & ~1u);   // the largest power of 4 <= a
+    uint32_t res = 0;
+    while (bit != 0) {
+        if (a >= res + bit) {
+            a -= res + bit;
+            res = (res >> 1) + bit;
+        } else {
+            res >>= 1;
+        }
+        bit >>= 2;
+    }
+    return res;
+}
+
+// floor(sqrt(a)); the same on every path. ZELO_PORTABLE_DIVISION selects the
+// path without a divide instruction on any machine.
+ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
+#if (defined(__arm__) && !defined(__ARM_FEATURE_IDIV)) || defined(ZELO_PORTABLE_DIVISION)
+    return isqrt32_digits(a);
+#else
+    return isqrt32_newton(a);
+#endif
 }
 
 }  // namespace zelo::detail
