@@ -28,6 +28,7 @@ VDIV and VSQRT, 2 for VLDR/VSTR, 1+N for VLDM/VSTM/VPUSH/VPOP. Instructions
 inside an IT block cost the same whether or not their condition holds.
 """
 import bisect
+import re
 import struct
 import subprocess
 
@@ -170,6 +171,19 @@ class Block:
         self.extra = last or 0
 
 
+def _strip_parameters(name):
+    """A demangled name without its trailing parameter list (and clone suffix)."""
+    name = re.sub(r" \[clone [^\]]*\]$", "", name)
+    if not name.endswith(")"):
+        return name
+    depth = 0
+    for k in range(len(name) - 1, -1, -1):
+        depth += {")": 1, "(": -1}.get(name[k], 0)
+        if depth == 0:
+            return name[:k]
+    return name
+
+
 def load_elf(path):
     """(loadable segments as (address, bytes, memory size), symbols by name)."""
     with open(path, "rb") as f:
@@ -192,7 +206,7 @@ def load_elf(path):
             addr = int(parts[0], 16)
             syms.setdefault(parts[2], addr)
             if parts[1] in "TtWw" and not parts[2].startswith("$"):
-                funcs.append((addr & ~1, parts[2].split("(")[0]))
+                funcs.append((addr & ~1, _strip_parameters(parts[2])))
     return segs, syms, sorted(funcs)
 
 
