@@ -86,6 +86,18 @@ TEST(Division, NamedCases) {
     }
 }
 
+// The reciprocal's first estimate, for every upper divisor half D the quotient
+// can meet: never above 2^31 / D (the digit estimates must never be too large)
+// and at least 64/65 of it (so that two Newton steps leave only a few units).
+TEST(Division, ReciprocalSeedBounds) {
+    using zelo::detail::kRecipSeed;
+    for (uint64_t D = 0x8001; D <= 0x10000; ++D) {
+        const uint64_t y = kRecipSeed.v[(D >> 9) - 64];
+        ASSERT_LE(y * D, uint64_t{1} << 31) << D;
+        ASSERT_GE(y * D * 65, (uint64_t{1} << 31) * 64) << D;
+    }
+}
+
 // Every divisor built from edge digits, at every normalization shift, with
 // every edge quotient and the remainders 0, 1, d/2 and d - 1: the estimates'
 // worst cases and both sides of every quotient boundary.

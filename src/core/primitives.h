@@ -1,6 +1,8 @@
 // Integer primitives that know nothing of the record: leading-zero count,
-// shifts defined for every distance, magnitudes, the 64/32 quotient, the
-// integer square root. Everything here is inline and free of undefined behaviour.
+// shifts defined for every distance, magnitudes, 32 x 32 -> 64 products, the
+// 64/32 quotient, the integer square root, each with a path for cores without
+// the instruction (ARMv6-M) that ZELO_PORTABLE_* selects on any machine.
+// Everything here is inline and free of undefined behaviour.
 #ifndef ZELO_CORE_PRIMITIVES_H
 #define ZELO_CORE_PRIMITIVES_H
 
@@ -18,9 +20,10 @@ namespace zelo::detail {
 
 // Number of leading zero bits of x for cores without a CLZ instruction
 // (ARMv6-M), where the builtin is a library call: three halvings of the
-// window, each a shift and a test for zero, then the count of the last nibble v = 1 ... 15 read from a constant with 2 bits per entry (3, 2,
-// 2, then 1 for 4 ... 7, 0 above). Always inline: shorter than the call and
-// its register saves (and smaller, once linked). x must not be 0.
+// window, each a shift and a test for zero, then the count of the last nibble
+// v = 1 ... 15 read from a constant with 2 bits per entry (3, 2, 2, then 1 for
+// 4 ... 7, 0 above). Always inline: shorter than the call and its register
+// saves, and smaller once linked. x must not be 0.
 inline __attribute__((always_inline)) constexpr unsigned clz32_soft(uint32_t x) {
     unsigned n = 28;
     if (x >> 16) { x >>= 16; n -= 16; }
@@ -91,7 +94,8 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
 }
 
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
-// to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all.
+// to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all;
+// the simplest of the paths, kept as the division test's second reference.
 ZELO_INLINE constexpr uint32_t udiv64_32_bitwise(uint64_t n, uint32_t d) {
     if ((n >> 32) == 0) return uint32_t(n) / d;
     uint64_t rem = n >> 32;                       // < d, as the quotient fits
@@ -155,7 +159,8 @@ inline constexpr RecipSeed kRecipSeed{};
 // the upper half of x and y is never too large (every step of it rounds down
 // a quantity at most x / d) and a few units short at most; the remainder then
 // brings it up to the exact digit, and is left in r.
-inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint64_t x, uint32_t d, uint32_t y, uint32_t &r) {
+inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint64_t x, uint32_t d,
+                                                                    uint32_t y, uint32_t &r) {
     uint32_t q = (uint32_t(x >> 32) * y) >> 15;                   // x >> 32 < 2^16
     uint64_t p = uint64_t(q * (d & 0xffffu)) + (uint64_t(q * (d >> 16)) << 16);   // q * d
     uint64_t rem = x - p;
@@ -226,8 +231,8 @@ ZELO_INLINE constexpr uint32_t isqrt32_newton(uint32_t a) {
 
 // floor(sqrt(a)) digit by digit, one root bit per two bits of a, with shifts
 // and subtractions only: for cores without a divide instruction, where each
-// Newton step would be a library division. res holds the root found so far
-// times the current bit; a what is left of the radicand.
+// Newton step would be a library division. res carries the root found so
+// far, aligned with bit; a is what is left of the radicand.
 ZELO_INLINE constexpr uint32_t isqrt32_digits(uint32_t a) {
     if (a < 2u) return a;
     uint32_t bit = uint32_t(1) << ((31u - clz32(a)) & ~1u);   // the largest power of 4 <= a
