@@ -38,6 +38,7 @@ import unicorn
 import unicorn.arm_const as U
 
 P_M4 = 2
+UDIV_M4 = 12      # cycles charged for UDIV and SDIV: their documented worst case
 
 LOADS = {A.ARM_INS_LDR, A.ARM_INS_LDRB, A.ARM_INS_LDRH, A.ARM_INS_LDRSB, A.ARM_INS_LDRSH,
          A.ARM_INS_LDRT, A.ARM_INS_LDRBT, A.ARM_INS_LDRHT, A.ARM_INS_LDRSBT, A.ARM_INS_LDRSHT,
@@ -126,7 +127,7 @@ def cost(core, insn):
     if i in STORES:
         return "store", 2, 0
     if i in DIVS:
-        return "div", 12, 0
+        return "div", UDIV_M4, 0
     if i in ACC_MUL:
         return "mul", 2, 0
     if i in LONG_MUL or i == A.ARM_INS_MUL or insn.mnemonic.startswith(("smul", "smla", "smus", "smmul", "smmla", "smmls", "smlsd", "smuad")):
