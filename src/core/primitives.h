@@ -44,8 +44,9 @@ ZELO_INLINE constexpr unsigned clz32(uint32_t x) { return unsigned(__builtin_clz
 
 // The full 64-bit product of two 32-bit words from four 16 x 16 -> 32 products,
 // for cores whose only multiply keeps the low 32 bits (ARMv6-M MULS), where a
-// 64-bit product would call the general 64 x 64 library multiply.
-ZELO_INLINE constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
+// 64-bit product would call the general 64 x 64 library multiply. Always
+// inline: out of line it costs nearly as much as that call.
+inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
     uint32_t a0 = a & 0xffffu, a1 = a >> 16, b0 = b & 0xffffu, b1 = b >> 16;
     uint32_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     uint32_t mid = (p00 >> 16) + (p01 & 0xffffu) + (p10 & 0xffffu);   // < 3 * 2^16
@@ -56,7 +57,7 @@ ZELO_INLINE constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
 
 // The signed product from the unsigned one: a negative factor a (b) stands for
 // a + 2^32 (b + 2^32), so subtract b (a) from the high word once for each.
-ZELO_INLINE constexpr int64_t smul32x32_64_soft(int32_t a, int32_t b) {
+inline __attribute__((always_inline)) constexpr int64_t smul32x32_64_soft(int32_t a, int32_t b) {
     uint64_t u = umul32x32_64_soft(uint32_t(a), uint32_t(b));
     uint32_t fix = (uint32_t(a >> 31) & uint32_t(b)) + (uint32_t(b >> 31) & uint32_t(a));
     return int64_t(u - (uint64_t(fix) << 32));
@@ -66,8 +67,12 @@ ZELO_INLINE constexpr int64_t smul32x32_64_soft(int32_t a, int32_t b) {
 // ZELO_PORTABLE_MULTIPLY selects the ARMv6-M path on any machine.
 #if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
     defined(ZELO_PORTABLE_MULTIPLY)
-ZELO_INLINE constexpr uint64_t umul64(uint32_t a, uint32_t b) { return umul32x32_64_soft(a, b); }
-ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return smul32x32_64_soft(a, b); }
+inline __attribute__((always_inline)) constexpr uint64_t umul64(uint32_t a, uint32_t b) {
+    return umul32x32_64_soft(a, b);
+}
+inline __attribute__((always_inline)) constexpr int64_t smul64(int32_t a, int32_t b) {
+    return smul32x32_64_soft(a, b);
+}
 #else
 ZELO_INLINE constexpr uint64_t umul64(uint32_t a, uint32_t b) { return uint64_t(a) * b; }
 ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return int64_t(a) * b; }
