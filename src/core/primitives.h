@@ -159,21 +159,28 @@ struct RecipSeed {
 };
 inline constexpr RecipSeed kRecipSeed{};
 
-// One 16-bit quotient digit: floor(x / d) for x < d * 2^16 (d normalized,
-// top bit set), with y <= 2^31 / (d1 + 1), d1 = d >> 16. The estimate from
-// the upper half of x and y is never too large (every step of it rounds down
-// a quantity at most x / d) and a few units short at most; the remainder then
-// brings it up to the exact digit, and is left in r.
-inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint64_t x, uint32_t d,
-                                                                    uint32_t y, uint32_t &r) {
-    uint32_t q = (uint32_t(x >> 32) * y) >> 15;                   // x >> 32 < 2^16
-    uint64_t p = uint64_t(q * (d & 0xffffu)) + (uint64_t(q * (d >> 16)) << 16);   // q * d
-    uint64_t rem = x - p;
-    while (rem >= d) {
-        rem -= d;
+// One 16-bit quotient digit: floor(x / d) for x = xh * 2^32 + xl < d * 2^16
+// (d normalized, top bit set), with y <= 2^31 / (d1 + 1), d1 = d >> 16. The
+// estimate from xh and y is never too large (every step of it rounds down a
+// quantity at most x / d) and a few units short at most; the remainder, below
+// 8 d and so at most 3 bits above one word, then brings it up to the exact
+// digit, and is left in r. All in 32-bit words: ARMv6-M has only eight low
+// registers, and 64-bit temporaries would spill.
+inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh, uint32_t xl,
+                                                                    uint32_t d, uint32_t y,
+                                                                    uint32_t &r) {
+    uint32_t q = (xh * y) >> 15;                                  // xh < 2^16
+    uint32_t t0 = q * (d & 0xffffu), t1 = q * (d >> 16);          // q * d = t0 + t1 * 2^16
+    uint32_t plo = t0 + (t1 << 16);
+    uint32_t phi = (t1 >> 16) + (plo < t0 ? 1u : 0u);
+    uint32_t rlo = xl - plo;
+    uint32_t rhi = xh - phi - (xl < plo ? 1u : 0u);
+    while (rhi != 0 || rlo >= d) {
+        rhi -= rlo < d ? 1u : 0u;
+        rlo -= d;
         ++q;
     }
-    r = uint32_t(rem);
+    r = rlo;
     return q;
 }
 
@@ -196,8 +203,8 @@ __attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, 
         y += (y * (e >> 15)) >> 16;
     }
     uint32_t r = 0;
-    uint32_t q1 = udiv_digit((uint64_t(hi) << 16) | (lo >> 16), d, y, r);
-    uint32_t q0 = udiv_digit((uint64_t(r) << 16) | (lo & 0xffffu), d, y, r);
+    uint32_t q1 = udiv_digit(hi >> 16, (hi << 16) | (lo >> 16), d, y, r);
+    uint32_t q0 = udiv_digit(r >> 16, (r << 16) | (lo & 0xffffu), d, y, r);
     return (q1 << 16) | q0;
 }
 
