@@ -3,4 +3,4 @@
 # warnings-clean (they are not run here: timings mean nothing on a CI machine).
 set -euo pipefail
 cmake --preset bench
-cmake --build --preset bench -j8
+cmake --build --preset bench
