@@ -6,12 +6,15 @@
 //   zelo_diffcheck REFERENCE.so CANDIDATE.so [millions of random records per function]
 //   zelo_diffcheck REFERENCE.so CANDIDATE.so MILLIONS FUNCTION...
 //
-// The second form checks only the named functions (unary ones and zelo_pow),
-// each over the edge records and MILLIONS million random ones drawn in 8
-// threads without storing them, so billions of results fit in little memory.
+// The first form visits every function of the interface list (zelo_functions.h)
+// with the checker of its shape. The second checks only the named functions
+// (those taking one or two records and returning one), each over the edge
+// records and MILLIONS million random ones drawn in 8 threads without storing
+// them, so billions of results fit in little memory.
 #include "../tests/splitmix.h"
 
 #include <zelo.h>
+#include <zelo_functions.h>
 
 #include <dlfcn.h>
 
@@ -29,23 +32,34 @@ namespace {
 
 using Rng = SplitMix64;
 
-using Un = zelo_t (*)(zelo_t);
-using Bin = zelo_t (*)(zelo_t, zelo_t);
-using Cmp = int (*)(zelo_t, zelo_t);
-using Pred = int (*)(zelo_t);
-using Shift = zelo_t (*)(zelo_t, int);
-using Modf = zelo_t (*)(zelo_t, zelo_t *);
-using ToL = long (*)(zelo_t);
-using ToD = double (*)(zelo_t);
-using Code = int (*)(zelo_t, uint16_t);
-using PtrCode = int (*)(zelo_t *, uint16_t);
-using Ptr = int (*)(zelo_t *);
-using PtrRec = int (*)(zelo_t *, zelo_t);
-using InitI = int (*)(zelo_t *, int);
-using InitL = int (*)(zelo_t *, long);
-using InitD = int (*)(zelo_t *, double);
-using InitMask = int (*)(zelo_t *, int32_t, uint16_t);
-using MinIwl = zelo_t *(*)(zelo_t *);
+// The signature of each shape of the interface list.
+using R_R = zelo_t (*)(zelo_t);
+using R_RR = zelo_t (*)(zelo_t, zelo_t);
+using R_RI = zelo_t (*)(zelo_t, int);
+using R_RP = zelo_t (*)(zelo_t, zelo_t *);
+using I_R = int (*)(zelo_t);
+using I_RR = int (*)(zelo_t, zelo_t);
+using I_RE = int (*)(zelo_t, uint16_t);
+using L_R = long (*)(zelo_t);
+using D_R = double (*)(zelo_t);
+using P_P = zelo_t *(*)(zelo_t *);
+using S_P = int (*)(zelo_t *);
+using S_PI = int (*)(zelo_t *, int);
+using S_PL = int (*)(zelo_t *, long);
+using S_PD = int (*)(zelo_t *, double);
+using S_PM = int (*)(zelo_t *, int32_t, uint16_t);
+using S_PE = int (*)(zelo_t *, uint16_t);
+using S_PR = int (*)(zelo_t *, zelo_t);
+
+enum class Shape { R_R, R_RR, R_RI, R_RP, I_R, I_RR, I_RE, L_R, D_R, P_P, S_P, S_PI, S_PL, S_PD, S_PM, S_PE, S_PR };
+
+struct Function {
+    const char *name;
+    Shape shape;
+};
+#define ZELO_DIFF_ENTRY(shape, name) {"zelo_" #name, Shape::shape},
+constexpr Function kFunctions[] = {ZELO_FUNCTIONS(ZELO_DIFF_ENTRY)};
+#undef ZELO_DIFF_ENTRY
 
 struct Lib {
     void *h;
@@ -98,6 +112,9 @@ void check_int(const char *fn, zelo_t x, zelo_t y, long r0, long r1) {
     }
 }
 
+// Error codes for the error-set functions: the three bits, invalid ones and a mix.
+const uint16_t kCodes[] = {0, 1, 2, 3, 4, 8, 0xffff};
+
 // Records: edge mantissas at every word length 0..31 and a few above, with
 // every error set; then random records of several shapes.
 const uint32_t kEdgeMant[] = {
@@ -144,7 +161,7 @@ zelo_t random_record(Rng &g) {
 
 // Normalized records of a given value range are what real code passes; mix them in.
 zelo_t random_normalized(Rng &g, const Lib &lib) {
-    auto norm = reinterpret_cast<MinIwl>(lib.sym("zelo_min_iwl"));
+    auto norm = reinterpret_cast<P_P>(lib.sym("zelo_min_iwl"));
     zelo_t z = random_record(g);
     if (z.iwl > 31) z.iwl = uint16_t(z.iwl % 32);
     norm(&z);
@@ -154,7 +171,7 @@ zelo_t random_normalized(Rng &g, const Lib &lib) {
 // Random records for the focused form: the mixed raw shapes above, normalized
 // records of any word length, and normalized records of word lengths 0 ... 5
 // (where the elementary functions are evaluated most).
-zelo_t focused_record(Rng &g, MinIwl norm) {
+zelo_t focused_record(Rng &g, P_P norm) {
     uint64_t r = g.next();
     zelo_t z = random_record(g);
     if ((r & 3) == 1) {
@@ -170,19 +187,26 @@ zelo_t focused_record(Rng &g, MinIwl norm) {
 int focused(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) {
     const zelo_t none{0, 0, 0};
     std::vector<zelo_t> edges = edge_records();
-    auto norm = reinterpret_cast<MinIwl>(L0.sym("zelo_min_iwl"));
+    auto norm = reinterpret_cast<P_P>(L0.sym("zelo_min_iwl"));
     for (int k = 0; k < nfn; ++k) {
         const char *name = fns[k];
-        bool binary = std::string(name) == "zelo_pow";
+        const Function *fn = nullptr;
+        for (const Function &f : kFunctions)
+            if (std::string(name) == f.name) fn = &f;
+        if (!fn || (fn->shape != Shape::R_R && fn->shape != Shape::R_RR)) {
+            std::fprintf(stderr, "%s: not a function of one or two records returning one\n", name);
+            return 2;
+        }
+        bool binary = fn->shape == Shape::R_RR;
         void *p0 = L0.sym(name), *p1 = L1.sym(name);
         auto one = [&](zelo_t a, zelo_t b, long &bad) {
             zelo_t r0, r1;
             if (binary) {
-                r0 = reinterpret_cast<Bin>(p0)(a, b);
-                r1 = reinterpret_cast<Bin>(p1)(a, b);
+                r0 = reinterpret_cast<R_RR>(p0)(a, b);
+                r1 = reinterpret_cast<R_RR>(p1)(a, b);
             } else {
-                r0 = reinterpret_cast<Un>(p0)(a);
-                r1 = reinterpret_cast<Un>(p1)(a);
+                r0 = reinterpret_cast<R_R>(p0)(a);
+                r1 = reinterpret_cast<R_R>(p1)(a);
             }
             if (!same(r0, r1) && ++bad <= 10)
                 std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}): "
@@ -260,127 +284,172 @@ int main(int argc, char **argv) {
     }
     const zelo_t none{0, 0, 0};
 
-#define UNARY(name)                                                                          \
-    {                                                                                        \
-        auto f0 = reinterpret_cast<Un>(L0.sym(#name)), f1 = reinterpret_cast<Un>(L1.sym(#name)); \
-        for (zelo_t x : xs) check_rec(#name, x, none, f0(x), f1(x));                         \
-    }
-#define BINARY(name)                                                                           \
-    {                                                                                          \
-        auto f0 = reinterpret_cast<Bin>(L0.sym(#name)), f1 = reinterpret_cast<Bin>(L1.sym(#name)); \
-        for (auto [a, b] : pairs) check_rec(#name, a, b, f0(a, b), f1(a, b));                  \
-    }
-#define COMPARE(name)                                                                          \
-    {                                                                                          \
-        auto f0 = reinterpret_cast<Cmp>(L0.sym(#name)), f1 = reinterpret_cast<Cmp>(L1.sym(#name)); \
-        for (auto [a, b] : pairs) check_int(#name, a, b, f0(a, b), f1(a, b));                  \
-    }
-#define PRED(name)                                                                               \
-    {                                                                                            \
-        auto f0 = reinterpret_cast<Pred>(L0.sym(#name)), f1 = reinterpret_cast<Pred>(L1.sym(#name)); \
-        for (zelo_t x : xs) check_int(#name, x, none, f0(x), f1(x));                             \
-    }
-
-    UNARY(zelo_neg) UNARY(zelo_abs) UNARY(zelo_frac) UNARY(zelo_floor) UNARY(zelo_ceil)
-    UNARY(zelo_round) UNARY(zelo_sqrt) UNARY(zelo_sin) UNARY(zelo_cos) UNARY(zelo_tan)
-    UNARY(zelo_atan) UNARY(zelo_asin) UNARY(zelo_acos) UNARY(zelo_exp) UNARY(zelo_log2)
-    UNARY(zelo_log) UNARY(zelo_log10) UNARY(zelo_sinh) UNARY(zelo_cosh) UNARY(zelo_tanh)
-    BINARY(zelo_add) BINARY(zelo_sub) BINARY(zelo_mul) BINARY(zelo_div) BINARY(zelo_pow)
-    COMPARE(zelo_eq) COMPARE(zelo_neq) COMPARE(zelo_geq) COMPARE(zelo_leq) COMPARE(zelo_gtr)
-    COMPARE(zelo_lss)
-    PRED(zelo_sign) PRED(zelo_errtstset) PRED(zelo_toi)
-
-    {
-        auto f0 = reinterpret_cast<ToL>(L0.sym("zelo_tol")), f1 = reinterpret_cast<ToL>(L1.sym("zelo_tol"));
-        for (zelo_t x : xs) check_int("zelo_tol", x, none, f0(x), f1(x));
-        auto d0 = reinterpret_cast<ToD>(L0.sym("zelo_tod")), d1 = reinterpret_cast<ToD>(L1.sym("zelo_tod"));
-        for (zelo_t x : xs) {
-            double r0 = d0(x), r1 = d1(x);
-            uint64_t b0, b1;
-            std::memcpy(&b0, &r0, 8);
-            std::memcpy(&b1, &r1, 8);
-            check_int("zelo_tod", x, none, long(b0 ^ b1), 0);
-        }
-    }
-    {
-        auto f0 = reinterpret_cast<Modf>(L0.sym("zelo_modf")), f1 = reinterpret_cast<Modf>(L1.sym("zelo_modf"));
-        for (zelo_t x : xs) {
-            zelo_t i0{}, i1{};
-            check_rec("zelo_modf", x, none, f0(x, &i0), f1(x, &i1));
-            check_rec("zelo_modf.ipart", x, none, i0, i1);
-        }
-        auto n0 = reinterpret_cast<MinIwl>(L0.sym("zelo_min_iwl")), n1 = reinterpret_cast<MinIwl>(L1.sym("zelo_min_iwl"));
-        for (zelo_t x : xs) {
-            zelo_t a = x, b = x;
-            n0(&a);
-            n1(&b);
-            check_rec("zelo_min_iwl", x, none, a, b);
-        }
-    }
-    for (const char *name : {"zelo_shl", "zelo_shr"}) {
-        auto f0 = reinterpret_cast<Shift>(L0.sym(name)), f1 = reinterpret_cast<Shift>(L1.sym(name));
-        for (size_t i = 0; i < xs.size(); i += 7) {
-            int n = int(g.next() % 80) - 8;
-            check_rec(name, xs[i], zelo_t{n, 0, 0}, f0(xs[i], n), f1(xs[i], n));
-        }
-    }
-    for (const char *name : {"zelo_errisset"}) {
-        auto f0 = reinterpret_cast<Code>(L0.sym(name)), f1 = reinterpret_cast<Code>(L1.sym(name));
-        for (zelo_t x : xs)
-            for (uint16_t c : {0, 1, 2, 3, 4, 8, 0xffff}) check_int(name, x, none, f0(x, c), f1(x, c));
-    }
-    for (const char *name : {"zelo_erraddset", "zelo_errdelset"}) {
-        auto f0 = reinterpret_cast<PtrCode>(L0.sym(name)), f1 = reinterpret_cast<PtrCode>(L1.sym(name));
-        for (size_t i = 0; i < xs.size(); i += 5)
-            for (uint16_t c : {0, 1, 2, 3, 4, 8, 0xffff}) {
-                zelo_t a = xs[i], b = xs[i];
-                check_int(name, a, none, f0(&a, c), f1(&b, c));
-                check_rec(name, xs[i], none, a, b);
+    for (const Function &fn : kFunctions) {
+        const char *name = fn.name;
+        void *p0 = L0.sym(name), *p1 = L1.sym(name);
+        // Every call of one function's two builds: f0 and f1 of the shape's type.
+        auto pair = [&](auto type) {
+            using F = decltype(type);
+            return std::pair{reinterpret_cast<F>(p0), reinterpret_cast<F>(p1)};
+        };
+        // Each build's own sequence of arguments for the constructors.
+        Rng ga{0xc0de0000u + uint64_t(&fn - kFunctions)};
+        switch (fn.shape) {
+            case Shape::R_R: {
+                auto [f0, f1] = pair(R_R{});
+                for (zelo_t x : xs) check_rec(name, x, none, f0(x), f1(x));
+                break;
             }
-        check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
-    }
-    for (const char *name : {"zelo_erremptyset", "zelo_errfillset", "zelo_init"}) {
-        auto f0 = reinterpret_cast<Ptr>(L0.sym(name)), f1 = reinterpret_cast<Ptr>(L1.sym(name));
-        for (size_t i = 0; i < xs.size(); i += 5) {
-            zelo_t a = xs[i], b = xs[i];
-            check_int(name, a, none, f0(&a), f1(&b));
-            check_rec(name, xs[i], none, a, b);
-        }
-        check_int(name, none, none, f0(nullptr), f1(nullptr));
-    }
-    {
-        auto f0 = reinterpret_cast<PtrRec>(L0.sym("zelo_errmergeset")),
-             f1 = reinterpret_cast<PtrRec>(L1.sym("zelo_errmergeset"));
-        for (size_t i = 0; i < pairs.size(); i += 5) {
-            zelo_t a = pairs[i].first, b = a;
-            check_int("zelo_errmergeset", a, pairs[i].second, f0(&a, pairs[i].second), f1(&b, pairs[i].second));
-            check_rec("zelo_errmergeset", pairs[i].first, pairs[i].second, a, b);
-        }
-    }
-    {
-        auto i0 = reinterpret_cast<InitI>(L0.sym("zelo_init_i")), i1 = reinterpret_cast<InitI>(L1.sym("zelo_init_i"));
-        auto l0 = reinterpret_cast<InitL>(L0.sym("zelo_init_l")), l1 = reinterpret_cast<InitL>(L1.sym("zelo_init_l"));
-        auto d0 = reinterpret_cast<InitD>(L0.sym("zelo_init_d")), d1 = reinterpret_cast<InitD>(L1.sym("zelo_init_d"));
-        auto m0 = reinterpret_cast<InitMask>(L0.sym("zelo_init_mask")),
-             m1 = reinterpret_cast<InitMask>(L1.sym("zelo_init_mask"));
-        for (long k = 0; k < nrand; ++k) {
-            uint64_t r = g.next();
-            int sh = int(r & 63);
-            long lv = long(r >> 1) >> sh;
-            int iv = int(int32_t(uint32_t(r >> 32)) >> (sh & 31));
-            double dv;
-            uint64_t bits = g.next();
-            if ((r & 0x300) == 0) std::memcpy(&dv, &bits, 8);   // any bit pattern
-            else dv = double(int64_t(bits)) * 0x1p-63 * double(uint64_t(1) << ((r >> 12) & 40));
-            zelo_t a{}, b{};
-            check_int("zelo_init_i", a, none, i0(&a, iv), i1(&b, iv));
-            check_rec("zelo_init_i", a, none, a, b);
-            check_int("zelo_init_l", a, none, l0(&a, lv), l1(&b, lv));
-            check_rec("zelo_init_l", a, none, a, b);
-            check_int("zelo_init_d", a, none, d0(&a, dv), d1(&b, dv));
-            check_rec("zelo_init_d", a, none, a, b);
-            check_int("zelo_init_mask", a, none, m0(&a, iv, uint16_t(r >> 40)), m1(&b, iv, uint16_t(r >> 40)));
-            check_rec("zelo_init_mask", a, none, a, b);
+            case Shape::R_RR: {
+                auto [f0, f1] = pair(R_RR{});
+                for (auto [a, b] : pairs) check_rec(name, a, b, f0(a, b), f1(a, b));
+                break;
+            }
+            case Shape::I_RR: {
+                auto [f0, f1] = pair(I_RR{});
+                for (auto [a, b] : pairs) check_int(name, a, b, f0(a, b), f1(a, b));
+                break;
+            }
+            case Shape::I_R: {
+                auto [f0, f1] = pair(I_R{});
+                for (zelo_t x : xs) check_int(name, x, none, f0(x), f1(x));
+                break;
+            }
+            case Shape::L_R: {
+                auto [f0, f1] = pair(L_R{});
+                for (zelo_t x : xs) check_int(name, x, none, f0(x), f1(x));
+                break;
+            }
+            case Shape::D_R: {
+                auto [f0, f1] = pair(D_R{});
+                for (zelo_t x : xs) {
+                    double r0 = f0(x), r1 = f1(x);
+                    uint64_t b0, b1;
+                    std::memcpy(&b0, &r0, 8);
+                    std::memcpy(&b1, &r1, 8);
+                    check_int(name, x, none, long(b0 ^ b1), 0);
+                }
+                break;
+            }
+            case Shape::R_RI: {
+                // shift distances -8 ... 71: negative, in range and beyond
+                auto [f0, f1] = pair(R_RI{});
+                for (size_t i = 0; i < xs.size(); i += 7) {
+                    int n = int(ga.next() % 80) - 8;
+                    check_rec(name, xs[i], zelo_t{n, 0, 0}, f0(xs[i], n), f1(xs[i], n));
+                }
+                break;
+            }
+            case Shape::R_RP: {
+                auto [f0, f1] = pair(R_RP{});
+                for (zelo_t x : xs) {
+                    zelo_t i0{}, i1{};
+                    check_rec(name, x, none, f0(x, &i0), f1(x, &i1));
+                    check_rec(name, x, none, i0, i1);
+                }
+                check_rec(name, xs[0], none, f0(xs[0], nullptr), f1(xs[0], nullptr));
+                break;
+            }
+            case Shape::P_P: {
+                auto [f0, f1] = pair(P_P{});
+                for (zelo_t x : xs) {
+                    zelo_t a = x, b = x;
+                    check_int(name, x, none, f0(&a) == &a, f1(&b) == &b);
+                    check_rec(name, x, none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr) == nullptr, f1(nullptr) == nullptr);
+                break;
+            }
+            case Shape::I_RE: {
+                auto [f0, f1] = pair(I_RE{});
+                for (zelo_t x : xs)
+                    for (uint16_t c : kCodes) check_int(name, x, none, f0(x, c), f1(x, c));
+                break;
+            }
+            case Shape::S_P: {
+                auto [f0, f1] = pair(S_P{});
+                for (size_t i = 0; i < xs.size(); i += 5) {
+                    zelo_t a = xs[i], b = xs[i];
+                    check_int(name, xs[i], none, f0(&a), f1(&b));
+                    check_rec(name, xs[i], none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr), f1(nullptr));
+                break;
+            }
+            case Shape::S_PE: {
+                auto [f0, f1] = pair(S_PE{});
+                for (size_t i = 0; i < xs.size(); i += 5)
+                    for (uint16_t c : kCodes) {
+                        zelo_t a = xs[i], b = xs[i];
+                        check_int(name, xs[i], none, f0(&a, c), f1(&b, c));
+                        check_rec(name, xs[i], none, a, b);
+                    }
+                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
+                break;
+            }
+            case Shape::S_PR: {
+                auto [f0, f1] = pair(S_PR{});
+                for (size_t i = 0; i < pairs.size(); i += 5) {
+                    auto [x, y] = pairs[i];
+                    zelo_t a = x, b = x;
+                    check_int(name, x, y, f0(&a, y), f1(&b, y));
+                    check_rec(name, x, y, a, b);
+                }
+                check_int(name, none, none, f0(nullptr, none), f1(nullptr, none));
+                break;
+            }
+            case Shape::S_PI: {
+                auto [f0, f1] = pair(S_PI{});
+                for (long k = 0; k < nrand; ++k) {
+                    uint64_t r = ga.next();
+                    int v = int(int32_t(uint32_t(r >> 32)) >> (r & 31));   // every magnitude
+                    zelo_t a{}, b{};
+                    check_int(name, zelo_t{v, 0, 0}, none, f0(&a, v), f1(&b, v));
+                    check_rec(name, zelo_t{v, 0, 0}, none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
+                break;
+            }
+            case Shape::S_PL: {
+                auto [f0, f1] = pair(S_PL{});
+                for (long k = 0; k < nrand; ++k) {
+                    uint64_t r = ga.next();
+                    long v = long(r >> 1) >> (r & 63);   // every magnitude the type holds
+                    zelo_t a{}, b{};
+                    check_int(name, zelo_t{int32_t(v), 0, 0}, none, f0(&a, v), f1(&b, v));
+                    check_rec(name, zelo_t{int32_t(v), 0, 0}, none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
+                break;
+            }
+            case Shape::S_PD: {
+                auto [f0, f1] = pair(S_PD{});
+                for (long k = 0; k < nrand; ++k) {
+                    uint64_t r = ga.next(), bits = ga.next();
+                    double v;
+                    if ((r & 0x300) == 0) std::memcpy(&v, &bits, 8);   // any bit pattern
+                    else v = double(int64_t(bits)) * 0x1p-63 * double(uint64_t(1) << ((r >> 12) % 41));   // |v| < 2^40
+                    zelo_t a{}, b{};
+                    zelo_t shown{int32_t(uint32_t(bits)), uint16_t(bits >> 32), uint16_t(bits >> 48)};
+                    check_int(name, shown, none, f0(&a, v), f1(&b, v));
+                    check_rec(name, shown, none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr, 1.0), f1(nullptr, 1.0));
+                break;
+            }
+            case Shape::S_PM: {
+                auto [f0, f1] = pair(S_PM{});
+                for (long k = 0; k < nrand; ++k) {
+                    uint64_t r = ga.next();
+                    int32_t m = int32_t(uint32_t(r >> 32));
+                    uint16_t iwl = uint16_t(r >> 8);
+                    zelo_t a{}, b{};
+                    check_int(name, zelo_t{m, iwl, 0}, none, f0(&a, m, iwl), f1(&b, m, iwl));
+                    check_rec(name, zelo_t{m, iwl, 0}, none, a, b);
+                }
+                check_int(name, none, none, f0(nullptr, 1, 1), f1(nullptr, 1, 1));
+                break;
+            }
         }
     }
     std::printf("%ld results compared, %ld mismatches\n", checked, failures);
