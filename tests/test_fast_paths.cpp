@@ -135,7 +135,7 @@ TEST(FastPaths, Log2Series) {
                                  int64_t(0.5 * unit)},
                                 lo, hi)) {
             zelo_t u = R(uint32_t(m), ui, unsigned(m & 3));
-            for (zelo_t y : {kZero, R(0, 0, ZELO_ERR_DOMAIN)}) args.push_back({y, u});
+            for (zelo_t y : {kZero, R(0, 0, DOM)}) args.push_back({y, u});
         }
     }
     expect_same(
