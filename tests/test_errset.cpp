@@ -16,9 +16,9 @@ TEST(ErrSet, AddRefusesAllButSingleBits) {
     const unsigned long wide = 0x10001;
     EXPECT_EQ(zelo_erraddset(&z, uint16_t(wide)), 0);
     EXPECT_EQ(z, R(5, 4, OVF));
-    EXPECT_EQ(zelo_erraddset(&z, 4), 0);
+    EXPECT_EQ(zelo_erraddset(&z, DOM), 0);
     EXPECT_EQ(z, R(5, 4, OVF | DOM));
-    EXPECT_EQ(zelo_erraddset(nullptr, 1), -1);
+    EXPECT_EQ(zelo_erraddset(nullptr, OVF), -1);
 }
 
 TEST(ErrSet, FillEmptyDelete) {

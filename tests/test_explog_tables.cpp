@@ -61,13 +61,13 @@ TEST(ExpTable, IntegerArguments) {
         zelo_t x;
         ASSERT_EQ(zelo_init_i(&x, k), 0);
         EXPECT_EQ(zelo_exp(x), exp_int_pow[k + 21]) << "exp(" << k << ")";
-        x.err = 7;
+        x.err = OVF | UNF | DOM;
         zelo_t want = exp_int_pow[k + 21];
-        want.err = 7;
+        want.err = OVF | UNF | DOM;
         EXPECT_EQ(zelo_exp(x), want) << "exp(" << k << ") with bits 7";
         // the same integer at word length 31, where it has no fraction bits
-        want.err = 3;
-        EXPECT_EQ(zelo_exp(R(uint32_t(k), 31, 3)), want) << "exp(" << k << ") at iwl 31";
+        want.err = OVF | UNF;
+        EXPECT_EQ(zelo_exp(R(uint32_t(k), 31, OVF | UNF)), want) << "exp(" << k << ") at iwl 31";
     }
 }
 
