@@ -1,7 +1,8 @@
-// The record constructors and every constant record more than one file uses.
-// Naming: a shared constant is k followed by its value's name (kPi, kHalfPi,
-// kInvSqrt2, kLn2); a constant of one kernel (its coefficients, its bounds)
-// lives beside that kernel with the kernel's prefix (sin_coef, atan_tan_pi_8).
+// The record constructors, the error bits and the mathematical constants
+// (0, +-1, 1/2, pi and its binary multiples, 4/pi, 1/sqrt2, ln 2, log10 2).
+// Naming: a constant here is k followed by its value's name (kPi, kHalfPi,
+// kInvSqrt2, kLn2); the fitted coefficients and bounds of one kernel live beside
+// that kernel with the kernel's prefix (sin_coef, exp_coef, atan_tan_pi_8).
 #ifndef ZELO_CORE_CONSTANTS_H
 #define ZELO_CORE_CONSTANTS_H
 

@@ -69,7 +69,7 @@ inline constexpr zelo_t exp_int_pow[43] = {
     rec(0x3e9e4412, 27),  // e^18
     rec(0x2a8db1f3, 29),  // e^19
     rec(0x39d61116, 30),  // e^20
-    rec(0x7fffffff, 31),  // e^21
+    saturate(false, 0),   // e^21: zelo_max
 };
 
 // The answers beyond the table, x >= 21 and x < -20, with the argument's bits.

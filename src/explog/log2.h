@@ -104,7 +104,7 @@ ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
         y.err = kDomain;
     }
     unsigned err = unsigned(x.err) | y.err;
-    if (eq(x, kZero)) return rec(kMantMin, 31, err | kDomain);   // log2 0: zelo_min
+    if (eq(x, kZero)) return saturate(true, err | kDomain);     // log2 0: zelo_min
     x = normalize(x);
     if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero
     if (gtr(x, kOne)) return log2_scaled(y, x);            // x / 2^iwl in [0.5, 1)
