@@ -4,13 +4,13 @@
 // must agree bit for bit. Each library is loaded into its own link namespace.
 //
 //   zelo_diffcheck REFERENCE.so CANDIDATE.so [millions of random records per function]
-//   zelo_diffcheck REFERENCE.so CANDIDATE.so MILLIONS FUNCTION...
+//   zelo_diffcheck REFERENCE.so CANDIDATE.so MILLIONS FUNCTION... | all
 //
 // The first form visits every function of the interface list (zelo_functions.h)
 // with the checker of its shape. The second checks only the named functions
-// (those taking one or two records and returning one), each over the edge
-// records and MILLIONS million random ones drawn in 8 threads without storing
-// them, so billions of results fit in little memory.
+// (or every one, for the name "all"), each over pairs of edge records and
+// MILLIONS million random calls drawn in 8 threads without storing them, so
+// billions of results fit in little memory.
 #include "../tests/splitmix.h"
 
 #include <zelo.h>
@@ -184,56 +184,125 @@ zelo_t focused_record(Rng &g, P_P norm) {
     return z;
 }
 
+// One call of a function of any shape in both builds, on the records a and b
+// and the other arguments drawn from r; false (and the case printed, at most
+// ten times per function) where the results differ in any bit.
+bool agree(const Function &fn, void *p0, void *p1, zelo_t a, zelo_t b, uint64_t r, long &bad) {
+    char got[160] = "";
+    auto rec2 = [&](zelo_t r0, zelo_t r1) {
+        if (same(r0, r1)) return true;
+        std::snprintf(got, sizeof got, "{0x%08" PRIx32 ",%u,%u} vs {0x%08" PRIx32 ",%u,%u}",
+                      uint32_t(r0.mant), r0.iwl, r0.err, uint32_t(r1.mant), r1.iwl, r1.err);
+        return false;
+    };
+    auto int2 = [&](long r0, long r1) {
+        if (r0 == r1) return true;
+        std::snprintf(got, sizeof got, "%ld vs %ld", r0, r1);
+        return false;
+    };
+    bool ok = true;
+    int n = int(int32_t(uint32_t(r >> 32)) >> (r & 31));   // integers of every magnitude
+    uint16_t code = kCodes[(r >> 8) % (sizeof kCodes / sizeof *kCodes)];
+    zelo_t z0 = a, z1 = a;
+    switch (fn.shape) {
+        case Shape::R_R: ok = rec2(reinterpret_cast<R_R>(p0)(a), reinterpret_cast<R_R>(p1)(a)); break;
+        case Shape::R_RR: ok = rec2(reinterpret_cast<R_RR>(p0)(a, b), reinterpret_cast<R_RR>(p1)(a, b)); break;
+        case Shape::R_RI: {
+            int k = int(r % 80) - 8;
+            ok = rec2(reinterpret_cast<R_RI>(p0)(a, k), reinterpret_cast<R_RI>(p1)(a, k));
+            break;
+        }
+        case Shape::R_RP: {
+            zelo_t i0{}, i1{};
+            ok = rec2(reinterpret_cast<R_RP>(p0)(a, &i0), reinterpret_cast<R_RP>(p1)(a, &i1)) && rec2(i0, i1);
+            break;
+        }
+        case Shape::I_R: ok = int2(reinterpret_cast<I_R>(p0)(a), reinterpret_cast<I_R>(p1)(a)); break;
+        case Shape::I_RR: ok = int2(reinterpret_cast<I_RR>(p0)(a, b), reinterpret_cast<I_RR>(p1)(a, b)); break;
+        case Shape::I_RE:
+            ok = int2(reinterpret_cast<I_RE>(p0)(a, code), reinterpret_cast<I_RE>(p1)(a, code));
+            break;
+        case Shape::L_R: ok = int2(reinterpret_cast<L_R>(p0)(a), reinterpret_cast<L_R>(p1)(a)); break;
+        case Shape::D_R: {
+            double d0 = reinterpret_cast<D_R>(p0)(a), d1 = reinterpret_cast<D_R>(p1)(a);
+            uint64_t b0, b1;
+            std::memcpy(&b0, &d0, 8);
+            std::memcpy(&b1, &d1, 8);
+            ok = int2(long(b0 ^ b1), 0);
+            break;
+        }
+        case Shape::P_P:
+            reinterpret_cast<P_P>(p0)(&z0);
+            reinterpret_cast<P_P>(p1)(&z1);
+            ok = rec2(z0, z1);
+            break;
+        case Shape::S_P: ok = int2(reinterpret_cast<S_P>(p0)(&z0), reinterpret_cast<S_P>(p1)(&z1)) && rec2(z0, z1); break;
+        case Shape::S_PE:
+            ok = int2(reinterpret_cast<S_PE>(p0)(&z0, code), reinterpret_cast<S_PE>(p1)(&z1, code)) && rec2(z0, z1);
+            break;
+        case Shape::S_PR:
+            ok = int2(reinterpret_cast<S_PR>(p0)(&z0, b), reinterpret_cast<S_PR>(p1)(&z1, b)) && rec2(z0, z1);
+            break;
+        case Shape::S_PI:
+            ok = int2(reinterpret_cast<S_PI>(p0)(&z0, n), reinterpret_cast<S_PI>(p1)(&z1, n)) && rec2(z0, z1);
+            break;
+        case Shape::S_PL: {
+            long v = long(r >> 1) >> (r & 63);
+            ok = int2(reinterpret_cast<S_PL>(p0)(&z0, v), reinterpret_cast<S_PL>(p1)(&z1, v)) && rec2(z0, z1);
+            break;
+        }
+        case Shape::S_PD: {
+            // any bit pattern, or a value below 2^40 in magnitude
+            uint64_t bits = (uint64_t(uint32_t(b.mant)) << 32) | (uint64_t(b.iwl) << 16) | b.err;
+            double v;
+            if ((r & 0x300) == 0) std::memcpy(&v, &bits, 8);
+            else v = double(int64_t(bits)) * 0x1p-63 * double(uint64_t(1) << ((r >> 12) % 41));
+            ok = int2(reinterpret_cast<S_PD>(p0)(&z0, v), reinterpret_cast<S_PD>(p1)(&z1, v)) && rec2(z0, z1);
+            break;
+        }
+        case Shape::S_PM:
+            ok = int2(reinterpret_cast<S_PM>(p0)(&z0, a.mant, b.iwl), reinterpret_cast<S_PM>(p1)(&z1, a.mant, b.iwl)) &&
+                 rec2(z0, z1);
+            break;
+    }
+    if (!ok && ++bad <= 10)
+        std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}, r=0x%016" PRIx64 "): %s\n",
+                    fn.name, uint32_t(a.mant), a.iwl, a.err, uint32_t(b.mant), b.iwl, b.err, r, got);
+    return ok;
+}
+
 int focused(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) {
-    const zelo_t none{0, 0, 0};
     std::vector<zelo_t> edges = edge_records();
     auto norm = reinterpret_cast<P_P>(L0.sym("zelo_min_iwl"));
+    std::vector<const Function *> chosen;
     for (int k = 0; k < nfn; ++k) {
-        const char *name = fns[k];
-        const Function *fn = nullptr;
+        bool all = std::string(fns[k]) == "all", found = false;
         for (const Function &f : kFunctions)
-            if (std::string(name) == f.name) fn = &f;
-        if (!fn || (fn->shape != Shape::R_R && fn->shape != Shape::R_RR)) {
-            std::fprintf(stderr, "%s: not a function of one or two records returning one\n", name);
+            if (all || std::string(fns[k]) == f.name) chosen.push_back(&f), found = true;
+        if (!found) {
+            std::fprintf(stderr, "%s: not a function of the interface list\n", fns[k]);
             return 2;
         }
-        bool binary = fn->shape == Shape::R_RR;
+    }
+    for (const Function *fn : chosen) {
+        const char *name = fn->name;
         void *p0 = L0.sym(name), *p1 = L1.sym(name);
-        auto one = [&](zelo_t a, zelo_t b, long &bad) {
-            zelo_t r0, r1;
-            if (binary) {
-                r0 = reinterpret_cast<R_RR>(p0)(a, b);
-                r1 = reinterpret_cast<R_RR>(p1)(a, b);
-            } else {
-                r0 = reinterpret_cast<R_R>(p0)(a);
-                r1 = reinterpret_cast<R_R>(p1)(a);
-            }
-            if (!same(r0, r1) && ++bad <= 10)
-                std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}): "
-                            "{0x%08" PRIx32 ",%u,%u} vs {0x%08" PRIx32 ",%u,%u}\n",
-                            name, uint32_t(a.mant), a.iwl, a.err, uint32_t(b.mant), b.iwl, b.err,
-                            uint32_t(r0.mant), r0.iwl, r0.err, uint32_t(r1.mant), r1.iwl, r1.err);
-        };
         long bad = 0, n = 0;
-        for (zelo_t a : edges) {
-            if (binary) {
-                for (size_t j = 0; j < edges.size(); j += 7) one(a, edges[j], bad), ++n;
-            } else {
-                one(a, none, bad), ++n;
-            }
-        }
+        Rng ge{0xed9e0000u + uint64_t(fn - kFunctions)};
+        for (zelo_t a : edges)
+            for (size_t j = 0; j < edges.size(); j += 7) agree(*fn, p0, p1, a, edges[j], ge.next(), bad), ++n;
         const int threads = 8;
         long per = long(millions * 1e6 / threads);
         std::atomic<long> total_bad{0};
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&, t] {
-                Rng g{0x5eed0000u + uint64_t(t) * 7919u + uint64_t(k) * 104729u};
+                Rng g{0x5eed0000u + uint64_t(t) * 7919u + uint64_t(fn - kFunctions) * 104729u};
                 long b = 0;
                 for (long i = 0; i < per; ++i) {
-                    zelo_t a = focused_record(g, norm);
-                    zelo_t y = binary ? focused_record(g, norm) : none;
-                    one(a, y, b);
+                    zelo_t x = focused_record(g, norm);
+                    zelo_t y = focused_record(g, norm);
+                    agree(*fn, p0, p1, x, y, g.next(), b);
                 }
                 total_bad += b;
             });
