@@ -1,16 +1,15 @@
-// Differential check of two builds of the shared library: every exported
-// function is called with the same random and edge records in both, and every
-// result (mantissa, word length, error set, return code, double bit pattern)
-// must agree bit for bit. Each library is loaded into its own link namespace.
+// Differential check of two builds of the shared library: every function of
+// the interface list (zelo_functions.h), or the named ones, is called with the
+// same records and arguments in both, and every result (mantissa, word length,
+// error set, return code, double bit pattern) must agree bit for bit. Each
+// library is loaded into its own link namespace.
 //
-//   zelo_diffcheck REFERENCE.so CANDIDATE.so [millions of random records per function]
-//   zelo_diffcheck REFERENCE.so CANDIDATE.so MILLIONS FUNCTION... | all
+//   zelo_diffcheck REFERENCE.so CANDIDATE.so [MILLIONS [FUNCTION... | all]]
 //
-// The first form visits every function of the interface list (zelo_functions.h)
-// with the checker of its shape. The second checks only the named functions
-// (or every one, for the name "all"), each over pairs of edge records and
-// MILLIONS million random calls drawn in 8 threads without storing them, so
-// billions of results fit in little memory.
+// Each function sees pairs of edge records (every edge mantissa at every edge
+// word length with every error set, against a seventh of them) and MILLIONS
+// million random calls (4 by default) drawn in 8 threads without storing them,
+// so billions of results fit in little memory.
 #include "../tests/splitmix.h"
 
 #include <zelo.h>
@@ -85,32 +84,6 @@ Lib open_lib(const char *path) {
 bool same(zelo_t a, zelo_t b) { return a.mant == b.mant && a.iwl == b.iwl && a.err == b.err; }
 
 long failures = 0;
-long checked = 0;
-
-void report(const char *fn, zelo_t x, zelo_t y, const char *what) {
-    if (++failures <= 20)
-        std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}): %s\n", fn,
-                    uint32_t(x.mant), x.iwl, x.err, uint32_t(y.mant), y.iwl, y.err, what);
-}
-
-void check_rec(const char *fn, zelo_t x, zelo_t y, zelo_t r0, zelo_t r1) {
-    ++checked;
-    if (!same(r0, r1)) {
-        char b[128];
-        std::snprintf(b, sizeof b, "{0x%08" PRIx32 ",%u,%u} vs {0x%08" PRIx32 ",%u,%u}",
-                      uint32_t(r0.mant), r0.iwl, r0.err, uint32_t(r1.mant), r1.iwl, r1.err);
-        report(fn, x, y, b);
-    }
-}
-
-void check_int(const char *fn, zelo_t x, zelo_t y, long r0, long r1) {
-    ++checked;
-    if (r0 != r1) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%ld vs %ld", r0, r1);
-        report(fn, x, y, b);
-    }
-}
 
 // Error codes for the error-set functions: the three bits, invalid ones and a mix.
 const uint16_t kCodes[] = {0, 1, 2, 3, 4, 8, 0xffff};
@@ -159,16 +132,7 @@ zelo_t random_record(Rng &g) {
     return zelo_t{int32_t(m), iwl, err};
 }
 
-// Normalized records of a given value range are what real code passes; mix them in.
-zelo_t random_normalized(Rng &g, const Lib &lib) {
-    auto norm = reinterpret_cast<P_P>(lib.sym("zelo_min_iwl"));
-    zelo_t z = random_record(g);
-    if (z.iwl > 31) z.iwl = uint16_t(z.iwl % 32);
-    norm(&z);
-    return z;
-}
-
-// Random records for the focused form: the mixed raw shapes above, normalized
+// Random records: the mixed raw shapes above, normalized
 // records of any word length, and normalized records of word lengths 0 ... 5
 // (where the elementary functions are evaluated most).
 zelo_t focused_record(Rng &g, P_P norm) {
@@ -271,10 +235,12 @@ bool agree(const Function &fn, void *p0, void *p1, zelo_t a, zelo_t b, uint64_t 
     return ok;
 }
 
-int focused(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) {
+int compare(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) {
     std::vector<zelo_t> edges = edge_records();
     auto norm = reinterpret_cast<P_P>(L0.sym("zelo_min_iwl"));
     std::vector<const Function *> chosen;
+    if (nfn == 0)
+        for (const Function &f : kFunctions) chosen.push_back(&f);
     for (int k = 0; k < nfn; ++k) {
         bool all = std::string(fns[k]) == "all", found = false;
         for (const Function &f : kFunctions)
@@ -319,208 +285,12 @@ int focused(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) 
 
 int main(int argc, char **argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s REFERENCE.so CANDIDATE.so [millions]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REFERENCE.so CANDIDATE.so [millions [FUNCTION... | all]]\n", argv[0]);
         return 2;
     }
     Lib L0 = open_lib(argv[1]), L1 = open_lib(argv[2]);
     double millions = argc > 3 ? std::atof(argv[3]) : 4.0;
-    long nrand = long(millions * 1e6);
-    if (argc > 4) return focused(L0, L1, millions, argc - 4, argv + 4);
-
-    std::vector<zelo_t> edges = edge_records();
-    // Every unary function sees every edge record and nrand random ones; every
-    // binary one every pair of edge records at error set 0 (plus random error
-    // sets) and nrand random pairs.
-    std::vector<zelo_t> xs = edges;
-    Rng g{12345};
-    for (long i = 0; i < nrand; ++i)
-        xs.push_back((i & 3) == 0 ? random_normalized(g, L0) : random_record(g));
-    std::vector<zelo_t> edge0;
-    for (zelo_t z : edges)
-        if (z.err == 0) edge0.push_back(z);
-    std::vector<std::pair<zelo_t, zelo_t>> pairs;
-    for (zelo_t a : edge0)
-        for (zelo_t b : edge0) {
-            uint64_t r = g.next();
-            a.err = uint16_t(r & 7);
-            b.err = uint16_t((r >> 3) & 7);
-            pairs.push_back({a, b});
-        }
-    for (long i = 0; i < nrand; ++i) {
-        zelo_t a = (i & 3) == 0 ? random_normalized(g, L0) : random_record(g);
-        zelo_t b = (i & 3) != 3 ? random_normalized(g, L0) : random_record(g);
-        pairs.push_back({a, b});
-    }
-    const zelo_t none{0, 0, 0};
-
-    for (const Function &fn : kFunctions) {
-        const char *name = fn.name;
-        void *p0 = L0.sym(name), *p1 = L1.sym(name);
-        // Every call of one function's two builds: f0 and f1 of the shape's type.
-        auto pair = [&](auto type) {
-            using F = decltype(type);
-            return std::pair{reinterpret_cast<F>(p0), reinterpret_cast<F>(p1)};
-        };
-        // Each build's own sequence of arguments for the constructors.
-        Rng ga{0xc0de0000u + uint64_t(&fn - kFunctions)};
-        switch (fn.shape) {
-            case Shape::R_R: {
-                auto [f0, f1] = pair(R_R{});
-                for (zelo_t x : xs) check_rec(name, x, none, f0(x), f1(x));
-                break;
-            }
-            case Shape::R_RR: {
-                auto [f0, f1] = pair(R_RR{});
-                for (auto [a, b] : pairs) check_rec(name, a, b, f0(a, b), f1(a, b));
-                break;
-            }
-            case Shape::I_RR: {
-                auto [f0, f1] = pair(I_RR{});
-                for (auto [a, b] : pairs) check_int(name, a, b, f0(a, b), f1(a, b));
-                break;
-            }
-            case Shape::I_R: {
-                auto [f0, f1] = pair(I_R{});
-                for (zelo_t x : xs) check_int(name, x, none, f0(x), f1(x));
-                break;
-            }
-            case Shape::L_R: {
-                auto [f0, f1] = pair(L_R{});
-                for (zelo_t x : xs) check_int(name, x, none, f0(x), f1(x));
-                break;
-            }
-            case Shape::D_R: {
-                auto [f0, f1] = pair(D_R{});
-                for (zelo_t x : xs) {
-                    double r0 = f0(x), r1 = f1(x);
-                    uint64_t b0, b1;
-                    std::memcpy(&b0, &r0, 8);
-                    std::memcpy(&b1, &r1, 8);
-                    check_int(name, x, none, long(b0 ^ b1), 0);
-                }
-                break;
-            }
-            case Shape::R_RI: {
-                // shift distances -8 ... 71: negative, in range and beyond
-                auto [f0, f1] = pair(R_RI{});
-                for (size_t i = 0; i < xs.size(); i += 7) {
-                    int n = int(ga.next() % 80) - 8;
-                    check_rec(name, xs[i], zelo_t{n, 0, 0}, f0(xs[i], n), f1(xs[i], n));
-                }
-                break;
-            }
-            case Shape::R_RP: {
-                auto [f0, f1] = pair(R_RP{});
-                for (zelo_t x : xs) {
-                    zelo_t i0{}, i1{};
-                    check_rec(name, x, none, f0(x, &i0), f1(x, &i1));
-                    check_rec(name, x, none, i0, i1);
-                }
-                check_rec(name, xs[0], none, f0(xs[0], nullptr), f1(xs[0], nullptr));
-                break;
-            }
-            case Shape::P_P: {
-                auto [f0, f1] = pair(P_P{});
-                for (zelo_t x : xs) {
-                    zelo_t a = x, b = x;
-                    check_int(name, x, none, f0(&a) == &a, f1(&b) == &b);
-                    check_rec(name, x, none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr) == nullptr, f1(nullptr) == nullptr);
-                break;
-            }
-            case Shape::I_RE: {
-                auto [f0, f1] = pair(I_RE{});
-                for (zelo_t x : xs)
-                    for (uint16_t c : kCodes) check_int(name, x, none, f0(x, c), f1(x, c));
-                break;
-            }
-            case Shape::S_P: {
-                auto [f0, f1] = pair(S_P{});
-                for (size_t i = 0; i < xs.size(); i += 5) {
-                    zelo_t a = xs[i], b = xs[i];
-                    check_int(name, xs[i], none, f0(&a), f1(&b));
-                    check_rec(name, xs[i], none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr), f1(nullptr));
-                break;
-            }
-            case Shape::S_PE: {
-                auto [f0, f1] = pair(S_PE{});
-                for (size_t i = 0; i < xs.size(); i += 5)
-                    for (uint16_t c : kCodes) {
-                        zelo_t a = xs[i], b = xs[i];
-                        check_int(name, xs[i], none, f0(&a, c), f1(&b, c));
-                        check_rec(name, xs[i], none, a, b);
-                    }
-                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
-                break;
-            }
-            case Shape::S_PR: {
-                auto [f0, f1] = pair(S_PR{});
-                for (size_t i = 0; i < pairs.size(); i += 5) {
-                    auto [x, y] = pairs[i];
-                    zelo_t a = x, b = x;
-                    check_int(name, x, y, f0(&a, y), f1(&b, y));
-                    check_rec(name, x, y, a, b);
-                }
-                check_int(name, none, none, f0(nullptr, none), f1(nullptr, none));
-                break;
-            }
-            case Shape::S_PI: {
-                auto [f0, f1] = pair(S_PI{});
-                for (long k = 0; k < nrand; ++k) {
-                    uint64_t r = ga.next();
-                    int v = int(int32_t(uint32_t(r >> 32)) >> (r & 31));   // every magnitude
-                    zelo_t a{}, b{};
-                    check_int(name, zelo_t{v, 0, 0}, none, f0(&a, v), f1(&b, v));
-                    check_rec(name, zelo_t{v, 0, 0}, none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
-                break;
-            }
-            case Shape::S_PL: {
-                auto [f0, f1] = pair(S_PL{});
-                for (long k = 0; k < nrand; ++k) {
-                    uint64_t r = ga.next();
-                    long v = long(r >> 1) >> (r & 63);   // every magnitude the type holds
-                    zelo_t a{}, b{};
-                    check_int(name, zelo_t{int32_t(v), 0, 0}, none, f0(&a, v), f1(&b, v));
-                    check_rec(name, zelo_t{int32_t(v), 0, 0}, none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr, 1), f1(nullptr, 1));
-                break;
-            }
-            case Shape::S_PD: {
-                auto [f0, f1] = pair(S_PD{});
-                for (long k = 0; k < nrand; ++k) {
-                    uint64_t r = ga.next(), bits = ga.next();
-                    double v;
-                    if ((r & 0x300) == 0) std::memcpy(&v, &bits, 8);   // any bit pattern
-                    else v = double(int64_t(bits)) * 0x1p-63 * double(uint64_t(1) << ((r >> 12) % 41));   // |v| < 2^40
-                    zelo_t a{}, b{};
-                    zelo_t shown{int32_t(uint32_t(bits)), uint16_t(bits >> 32), uint16_t(bits >> 48)};
-                    check_int(name, shown, none, f0(&a, v), f1(&b, v));
-                    check_rec(name, shown, none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr, 1.0), f1(nullptr, 1.0));
-                break;
-            }
-            case Shape::S_PM: {
-                auto [f0, f1] = pair(S_PM{});
-                for (long k = 0; k < nrand; ++k) {
-                    uint64_t r = ga.next();
-                    int32_t m = int32_t(uint32_t(r >> 32));
-                    uint16_t iwl = uint16_t(r >> 8);
-                    zelo_t a{}, b{};
-                    check_int(name, zelo_t{m, iwl, 0}, none, f0(&a, m, iwl), f1(&b, m, iwl));
-                    check_rec(name, zelo_t{m, iwl, 0}, none, a, b);
-                }
-                check_int(name, none, none, f0(nullptr, 1, 1), f1(nullptr, 1, 1));
-                break;
-            }
-        }
-    }
-    std::printf("%ld results compared, %ld mismatches\n", checked, failures);
-    return failures == 0 ? 0 : 1;
+    int rc = compare(L0, L1, millions, argc > 4 ? argc - 4 : 0, argv + 4);
+    std::printf("%ld mismatches\n", failures);
+    return rc;
 }
