@@ -56,7 +56,7 @@ ZELO_INLINE constexpr zelo_t circ_reduce(zelo_t a) {
 }
 
 // Numerator (c0 + c1 z) + c2 z^2 of a kernel.
-ZELO_INLINE constexpr zelo_t numerator(const zelo_t (&c)[3], zelo_t z, zelo_t z2) {
+ZELO_INLINE constexpr zelo_t circ_numerator(const zelo_t (&c)[3], zelo_t z, zelo_t z2) {
     zelo_t t2 = mul(c[2], z2);
     zelo_t t1 = mul(c[1], z);
     return add(add(c[0], t1), t2);
@@ -76,10 +76,10 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
     if (in_range) {
         if (sine_octant(m)) {
             zelo_t q = add(sin_den, z);
-            k = mul(f, div(numerator(sin_coef, z, z2), q));
+            k = mul(f, div(circ_numerator(sin_coef, z, z2), q));
         } else {
             zelo_t q = add(cos_coef[0], z);
-            k = div(numerator(cos_coef, z, z2), q);
+            k = div(circ_numerator(cos_coef, z, z2), q);
         }
         if (m >= 4) k = neg(k);
     }
@@ -102,11 +102,11 @@ ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
 // odd octants, which the sine and the cosine share as d is even), at word
 // length fi, for a = am 2^(ai - 31) < 2pi.
-struct Split {
+struct CircSplit {
     uint32_t n, fm;
     unsigned fi;
 };
-ZELO_INLINE constexpr Split split(uint32_t am, unsigned ai) {
+ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
     // y = 4/pi * a at word length 1 + ai <= 31: no saturation; a >= 0 and the
     // value below 2^(1 + ai), so the shifted product fits in 31 bits.
     int64_t p = int64_t(kFourOverPi.mant >> ai) * int64_t(am >> 1);
@@ -121,16 +121,16 @@ ZELO_INLINE constexpr Split split(uint32_t am, unsigned ai) {
         fm = ((0x40000000u >> fi) - (fm >> 1)) << fi;
         fi = 1;
     }
-    return Split{n, fm, fi};
+    return CircSplit{n, fm, fi};
 }
 
 // z = f^2 and z^2, both at word length 1, for f at word length FI (1, 2 or 3:
 // a compile-time constant, so that every shift of the kernels is one too).
-struct Powers {
+struct CircPowers {
     int32_t zm, z2m;
 };
 template <unsigned FI>
-ZELO_INLINE constexpr Powers powers(uint32_t fm) {
+ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm) {
     // z = f^2 at word length 2 FI, below 1: normalizes to word length 1.
     int64_t pz = int64_t(fm >> FI) * int64_t(fm >> FI);
     int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * FI)) << (2u * FI - 1u));
@@ -141,7 +141,7 @@ ZELO_INLINE constexpr Powers powers(uint32_t fm) {
 
 // The sine kernel: mantissa at word length 1.
 template <unsigned FI>
-ZELO_INLINE constexpr uint32_t sin_kernel(uint32_t fm, Powers z) {
+ZELO_INLINE constexpr uint32_t sin_kernel(uint32_t fm, CircPowers z) {
     // c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4,
     // whose normalization the sum with c0 at word length 7 undoes: it adds
     // (c1 z) >> 3. Both sums lie in [32, 64): word length 6.
@@ -159,7 +159,7 @@ ZELO_INLINE constexpr uint32_t sin_kernel(uint32_t fm, Powers z) {
 }
 
 // The cosine kernel: mantissa at word length 1.
-ZELO_INLINE constexpr uint32_t cos_kernel(Powers z) {
+ZELO_INLINE constexpr uint32_t cos_kernel(CircPowers z) {
     // As in the sine kernel with c1 z at word length 5 (adds (c1 z) >> 2);
     // both sums lie in [32, 64): word length 6.
     int32_t t2 = int32_t((int64_t(cos_coef[2].mant >> 1) * z.z2m) >> 30);
@@ -178,8 +178,8 @@ struct KernelPair {
     uint32_t first, second;
 };
 template <unsigned FI, bool kBoth>
-ZELO_INLINE constexpr KernelPair kernels(uint32_t fm, bool sine) {
-    Powers z = powers<FI>(fm);
+ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, bool sine) {
+    CircPowers z = circ_powers<FI>(fm);
     if constexpr (kBoth) {
         uint32_t ks = sin_kernel<FI>(fm, z), kc = cos_kernel(z);
         return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
@@ -191,12 +191,12 @@ ZELO_INLINE constexpr KernelPair kernels(uint32_t fm, bool sine) {
 // error set (every step only merges error sets).
 template <bool kBoth>
 ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
-    Split c = split(mag(x.mant), x.iwl);
+    CircSplit c = circ_split(mag(x.mant), x.iwl);
     unsigned m = (c.n + d) & 7u;
     bool sine = sine_octant(m);
-    KernelPair k = c.fi == 1u   ? kernels<1, kBoth>(c.fm, sine)
-                   : c.fi == 2u ? kernels<2, kBoth>(c.fm, sine)
-                                : kernels<3, kBoth>(c.fm, sine);
+    KernelPair k = c.fi == 1u   ? circ_kernels<1, kBoth>(c.fm, sine)
+                   : c.fi == 2u ? circ_kernels<2, kBoth>(c.fm, sine)
+                                : circ_kernels<3, kBoth>(c.fm, sine);
     uint32_t s = (m >= 4) != (d == 0 && x.mant < 0) ? 0u - k.first : k.first;
     uint32_t co = ((m + 2u) & 7u) >= 4 ? 0u - k.second : k.second;
     return {rec_u(s, 1, x.err), rec_u(co, 1, x.err)};
