@@ -320,22 +320,6 @@ TEST(Circular, OddAndEven) {
     }
 }
 
-// A mantissa of -2^31 is the negation of its true magnitude {2^30, iwl + 1}
-// (from word length 31 on, of the largest mantissa at the same word length).
-TEST(Circular, MinusTwoTo31IsTakenAtItsMagnitude) {
-    for (unsigned w = 0; w <= 33; ++w) {
-        for (unsigned e : {0u, 2u, 5u}) {
-            zelo_t x = R(0x80000000, w, e);
-            zelo_t mag = w < 31 ? R(0x40000000, w + 1, e) : R(0x7fffffff, w, e);
-            SCOPED_TRACE(to_string(x));
-            EXPECT_EQ(zelo_sin(x), zelo_neg(zelo_sin(mag)));
-            EXPECT_EQ(zelo_cos(x), zelo_cos(mag));
-            zelo_t neg_mag = w < 31 ? R(0xc0000000, w + 1, e) : R(0x80000001, w, e);
-            EXPECT_EQ(zelo_tan(x), zelo_tan(neg_mag)) << "tangent of -(magnitude)";
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Error bits. The value never depends on the argument's bits; the sine and
 // cosine keep every one of them; the tangent too, at a pole with the cosine's.
@@ -364,6 +348,5 @@ TEST(Circular, ErrorBits) {
         }
     }
 }
-
 
 }  // namespace

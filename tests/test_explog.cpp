@@ -52,22 +52,6 @@ const Case kExp[] = {
 
 TEST(Exp, Table) { check_table(zelo_exp, "exp", kExp); }
 
-// Word lengths above 31 (raw records only): every non-zero value lies far
-// outside -20 ... 21, so a zero mantissa gives exactly 1 and any other the
-// overflow or underflow answer by its sign, with the argument's bits.
-const Case kExpWide[] = {
-    {"0 at word length 32", R(0, 32), kOne},
-    {"0 at word length 40 with bits 7", R(0, 40, OVF | UNF | DOM), R(0x40000000, 1, OVF | UNF | DOM)},
-    {"0 at word length 65535", R(0, 65535), kOne},
-    {"1 at word length 32", R(1, 32), kExpOver},
-    {"2^30 at word length 40 with domain bit", R(0x40000000, 40, DOM), R(0x7fffffff, 31, OVF | DOM)},
-    {"max at word length 65535", R(0x7fffffff, 65535), kExpOver},
-    {"-1 at word length 32", R(0xffffffff, 32), kExpUnder},
-    {"-2^31 at word length 65535 with bits 1", R(0x80000000, 65535, OVF), R(0, 0, OVF | UNF)},
-};
-
-TEST(Exp, WordLengthAbove31) { check_table(zelo_exp, "exp", kExpWide); }
-
 // Just above 20 the sum S of the series falls below 1 (c0 < 1), and the final
 // product with e^20 at word length 30 keeps only S's integer part; S is taken
 // as 1 there, so the whole window from 20 up to about 20.6931473 is e^20 with
@@ -154,19 +138,6 @@ TEST(Log2, NormalizesItsArgument) {
         ASSERT_EQ(zelo_pow(x, zelo_1), zelo_pow(n, zelo_1)) << to_string(x);
     }
 }
-
-// The mantissa -2^31 is taken at its true magnitude 2^(iwl), {0x40000000, iwl + 1}
-// below word length 31 and {0x7fffffff, 31} at 31, always with the domain bit.
-const Case kLog2MinMant[] = {
-    {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, OVF | UNF), R(0, 0, OVF | UNF | DOM)},
-    {"-2 as {0x80000000, 1} with bits 3: as log2(-2)", R(0x80000000, 1, OVF | UNF), R(0x40000018, 1, OVF | UNF | DOM)},
-    {"-2^28 as {0x80000000, 28}: 28.5 with domain", R(0x80000000, 28), R(0x72000000, 5, DOM)},
-    {"-2^29 as {0x80000000, 29}: word length 30 saturates", R(0x80000000, 29), R(0x7fffffff, 31, OVF | DOM)},
-    {"-2^30 as {0x80000000, 30}: word length 31", R(0x80000000, 30), R(0x45e44536, 6, OVF | DOM)},
-    {"zelo_min: as zelo_max, with domain", R(0x80000000, 31), R(0x45e44536, 6, OVF | DOM)},
-};
-
-TEST(Log2, MantissaMin) { check_table(zelo_log2, "log2", kLog2MinMant); }
 
 // A negative argument gives log2 of its magnitude with the domain bit added.
 TEST(Log2, NegativeIsMagnitudeWithDomainBit) {
@@ -263,6 +234,5 @@ const Case2 kPow[] = {
 };
 
 TEST(Pow, Table) { check_table(zelo_pow, "pow", kPow); }
-
 
 }  // namespace

@@ -47,7 +47,6 @@ const HypCase kHyp[] = {
 
 TEST(Hyperbolic, Table) { for (const auto &c : kHyp) check(c); }
 
-
 const Case kSinhCosh[] = {
     {"sinh 0.5", R(0x40000000, 0), R(0x2159a033, 1)},
     {"cosh 0.5", R(0x40000000, 0), R(0x482b066c, 1)},
@@ -103,26 +102,6 @@ TEST(Tanh, ExactlyOneFrom10_5To20) {
         EXPECT_EQ(zelo_tanh(R(m, 5, e)), R(0x40000000, 1, e)) << std::hex << "mant 0x" << m;
         EXPECT_EQ(zelo_tanh(R(0u - m, 5, e)), R(0xc0000000, 1, e)) << std::hex << "mant -0x" << m;
     }
-}
-
-
-// The mantissa -2^31 at word length w <= 30 is -2^w, which ordinary arithmetic
-// produces (floor(-1.5) is {0x80000000, 1}): it has the hyperbolic functions of
-// -2^w held as {0xc0000000, w + 1}.
-TEST(Hyperbolic, MinimumMantissaIsItsValue) {
-    for (unsigned w = 0; w <= 30; ++w)
-        for (unsigned e : {0u, 2u, 5u}) {
-            zelo_t x = R(0x80000000, w, e), same = R(0xc0000000, w + 1, e);
-            EXPECT_EQ(zelo_sinh(x), zelo_sinh(same)) << "w = " << w;
-            EXPECT_EQ(zelo_cosh(x), zelo_cosh(same)) << "w = " << w;
-            EXPECT_EQ(zelo_tanh(x), zelo_tanh(same)) << "w = " << w;
-        }
-    zelo_t m2;
-    zelo_init_i(&m2, -2);
-    zelo_t f = zelo_floor(R(0xa0000000, 1));   // floor(-1.5)
-    EXPECT_EQ(f, R(0x80000000, 1));
-    EXPECT_EQ(zelo_sinh(f), zelo_sinh(m2));
-    EXPECT_LT(zelo_tod(zelo_sinh(f)), -3.6);
 }
 
 // cosh is even and tanh odd exactly wherever the argument has a negation and

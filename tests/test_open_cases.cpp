@@ -375,4 +375,71 @@ TEST(OpenCases, Hyperbolic) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// The exponential and the logarithm at the edges of the model.
+
+// Word lengths above 31 (raw records only): every non-zero value lies far
+// outside -20 ... 21, so a zero mantissa gives exactly 1 and any other the
+// overflow or underflow answer by its sign, with the argument's bits.
+const Case kExpWide[] = {
+    {"0 at word length 32", R(0, 32), R(0x40000000, 1)},
+    {"0 at word length 40 with bits 7", R(0, 40, OVF | UNF | DOM), R(0x40000000, 1, OVF | UNF | DOM)},
+    {"0 at word length 65535", R(0, 65535), R(0x40000000, 1)},
+    {"1 at word length 32", R(1, 32), R(MAX, 31, OVF)},
+    {"2^30 at word length 40 with domain bit", R(0x40000000, 40, DOM), R(0x7fffffff, 31, OVF | DOM)},
+    {"max at word length 65535", R(0x7fffffff, 65535), R(MAX, 31, OVF)},
+    {"-1 at word length 32", R(0xffffffff, 32), R(0, 0, UNF)},
+    {"-2^31 at word length 65535 with bits 1", R(0x80000000, 65535, OVF), R(0, 0, OVF | UNF)},
+};
+
+TEST(OpenCases, ExpAboveWordLength31) { check_table(zelo_exp, "exp", kExpWide); }
+
+// The mantissa -2^31 is taken at its true magnitude 2^(iwl), {0x40000000, iwl + 1}
+// below word length 31 and {0x7fffffff, 31} at 31, always with the domain bit.
+const Case kLog2MinMant[] = {
+    {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, OVF | UNF), R(0, 0, OVF | UNF | DOM)},
+    {"-2 as {0x80000000, 1} with bits 3: as log2(-2)", R(0x80000000, 1, OVF | UNF), R(0x40000018, 1, OVF | UNF | DOM)},
+    {"-2^28 as {0x80000000, 28}: 28.5 with domain", R(0x80000000, 28), R(0x72000000, 5, DOM)},
+    {"-2^29 as {0x80000000, 29}: word length 30 saturates", R(0x80000000, 29), R(0x7fffffff, 31, OVF | DOM)},
+    {"-2^30 as {0x80000000, 30}: word length 31", R(0x80000000, 30), R(0x45e44536, 6, OVF | DOM)},
+    {"zelo_min: as zelo_max, with domain", R(0x80000000, 31), R(0x45e44536, 6, OVF | DOM)},
+};
+
+TEST(OpenCases, Log2MinimumMantissa) { check_table(zelo_log2, "log2", kLog2MinMant); }
+
+// A mantissa of -2^31 is the negation of its true magnitude {2^30, iwl + 1}
+// (from word length 31 on, of the largest mantissa at the same word length).
+TEST(OpenCases, CircularMinimumMantissa) {
+    for (unsigned w = 0; w <= 33; ++w) {
+        for (unsigned e : {0u, 2u, 5u}) {
+            zelo_t x = R(0x80000000, w, e);
+            zelo_t mag = w < 31 ? R(0x40000000, w + 1, e) : R(0x7fffffff, w, e);
+            SCOPED_TRACE(to_string(x));
+            EXPECT_EQ(zelo_sin(x), zelo_neg(zelo_sin(mag)));
+            EXPECT_EQ(zelo_cos(x), zelo_cos(mag));
+            zelo_t neg_mag = w < 31 ? R(0xc0000000, w + 1, e) : R(0x80000001, w, e);
+            EXPECT_EQ(zelo_tan(x), zelo_tan(neg_mag)) << "tangent of -(magnitude)";
+        }
+    }
+}
+
+// The mantissa -2^31 at word length w <= 30 is -2^w, which ordinary arithmetic
+// produces (floor(-1.5) is {0x80000000, 1}): it has the hyperbolic functions of
+// -2^w held as {0xc0000000, w + 1}.
+TEST(OpenCases, HyperbolicMinimumMantissa) {
+    for (unsigned w = 0; w <= 30; ++w)
+        for (unsigned e : {0u, 2u, 5u}) {
+            zelo_t x = R(0x80000000, w, e), same = R(0xc0000000, w + 1, e);
+            EXPECT_EQ(zelo_sinh(x), zelo_sinh(same)) << "w = " << w;
+            EXPECT_EQ(zelo_cosh(x), zelo_cosh(same)) << "w = " << w;
+            EXPECT_EQ(zelo_tanh(x), zelo_tanh(same)) << "w = " << w;
+        }
+    zelo_t m2;
+    zelo_init_i(&m2, -2);
+    zelo_t f = zelo_floor(R(0xa0000000, 1));   // floor(-1.5)
+    EXPECT_EQ(f, R(0x80000000, 1));
+    EXPECT_EQ(zelo_sinh(f), zelo_sinh(m2));
+    EXPECT_LT(zelo_tod(zelo_sinh(f)), -3.6);
+}
+
 }  // namespace
