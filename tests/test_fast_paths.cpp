@@ -38,7 +38,8 @@ std::vector<int32_t> around(const std::vector<int64_t> &points, int64_t lo, int6
 
 // The driver: for every argument the fixed path applies to, fixed(arg) must
 // equal general(arg); show(arg) names a failing one. Fails if the sample never
-// reaches the fixed path.
+// reaches the fixed path. (The kernels are passed in lambdas: a function forced
+// inline has no address to call through.)
 template <class Arg, class Applies, class Fixed, class General, class Show>
 void expect_same(const char *pair, const std::vector<Arg> &args, Applies applies, Fixed fixed,
                  General general, Show show) {
@@ -105,8 +106,10 @@ TEST(FastPaths, ArctangentKernel) {
         for (int32_t m : around({0, lim, -lim, 0x1a827999 >> ti, -(0x1a827999 >> ti)}, -lim - 3, lim + 3))
             args.push_back(R(uint32_t(m), ti, unsigned(m & 7)));
     }
-    expect_same("atan_kernel", args, atan_kernel_fixed_applies, atan_kernel_fixed, atan_kernel_general,
-                [](zelo_t t) { return "t = " + to_string(t); });
+    expect_same(
+        "atan_kernel", args, [](zelo_t t) { return atan_kernel_fixed_applies(t); },
+        [](zelo_t t) { return atan_kernel_fixed(t); }, [](zelo_t t) { return atan_kernel_general(t); },
+        [](zelo_t t) { return "t = " + to_string(t); });
 }
 
 TEST(FastPaths, ExponentialSeries) {
@@ -116,8 +119,10 @@ TEST(FastPaths, ExponentialSeries) {
         for (int32_t m : around({1, -1, lim / 2, -lim / 2}, -lim, lim))
             if (m != 0) args.push_back(R(uint32_t(m), fi, unsigned(m & 7)));
     }
-    expect_same("exp_series", args, exp_series_fixed_applies, exp_series_fixed, exp_series_general,
-                [](zelo_t f) { return "f = " + to_string(f); });
+    expect_same(
+        "exp_series", args, [](zelo_t f) { return exp_series_fixed_applies(f); },
+        [](zelo_t f) { return exp_series_fixed(f); }, [](zelo_t f) { return exp_series_general(f); },
+        [](zelo_t f) { return "f = " + to_string(f); });
 }
 
 struct Log2Arg {
