@@ -210,7 +210,8 @@ template <bool kBoth>
 [[gnu::noinline]] constexpr Octant octant_general(zelo_t x, unsigned d) {
     zelo_t a = circ_reduce(abs_exact(x));
     bool flip = d == 0 && x.mant < 0;
-    if (!octant_fixed_applies(a)) {
+    // 0 <= a <= 2pi: octant_fixed_applies(a) is a.iwl <= 30
+    if (a.iwl > 30u) [[unlikely]] {
         zelo_t s = octant_composed(a, d), c = s;
         if constexpr (kBoth) c = octant_composed(a, d + 2u);
         return {flip ? neg(s) : s, c};
