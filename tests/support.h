@@ -7,7 +7,7 @@
 #include "splitmix.h"
 
 #include <zelo.h>
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
 
