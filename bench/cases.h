@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <zelo_functions.h>
 
 #if defined(ZELO_BENCH_FIXMATH)
 #include <fix16.h>
@@ -66,107 +68,260 @@ struct Streams {
 };
 
 enum class Peer { zelo, fixmath, dbl };
-enum class Shape { unary_rec, binary_rec, unary_int, binary_int, unary_dbl, binary_dbl, other };
+// The empty loop a case is measured against (instruction counts): the loads
+// and sinks of its inputs, no call.
+enum class Baseline { unary_rec, binary_rec, unary_int, binary_int, unary_dbl, binary_dbl, none };
 
 struct Case {
     std::string row;     // the function being compared, e.g. "sin" or "add latency"
     Peer peer;
     std::string name;    // e.g. "zelo_sin", "fix16_sin", "sin"
-    Shape shape;         // which empty loop is its baseline (instruction counts)
+    Baseline baseline;
     bool chain;          // dependent chain (latency), benchmark only
     std::function<void()> run;
 };
 
-// Empty loops of every shape: the same loads and sinks, no call.
-inline void empty_loops(const Streams &s, const std::function<void(Shape, std::function<void()>)> &add) {
+// Empty loops of every baseline: the same loads and sinks, no call.
+inline void empty_loops(const Streams &s, const std::function<void(Baseline, std::function<void()>)> &add) {
     const zelo_t *za = s.opa.z.data(), *zb = s.opb.z.data();
     const int32_t *qa = s.opa.q.data(), *qb = s.opb.q.data();
     const double *da = s.opa.d.data(), *db = s.opb.d.data();
-    add(Shape::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(za[i]); });
-    add(Shape::binary_rec, [=] { for (int i = 0; i < kStream; ++i) { sink(za[i]); sink(zb[i]); } });
-    add(Shape::unary_int, [=] { for (int i = 0; i < kStream; ++i) sink(qa[i]); });
-    add(Shape::binary_int, [=] { for (int i = 0; i < kStream; ++i) { sink(qa[i]); sink(qb[i]); } });
-    add(Shape::unary_dbl, [=] { for (int i = 0; i < kStream; ++i) sink(da[i]); });
-    add(Shape::binary_dbl, [=] { for (int i = 0; i < kStream; ++i) { sink(da[i]); sink(db[i]); } });
+    add(Baseline::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(za[i]); });
+    add(Baseline::binary_rec, [=] { for (int i = 0; i < kStream; ++i) { sink(za[i]); sink(zb[i]); } });
+    add(Baseline::unary_int, [=] { for (int i = 0; i < kStream; ++i) sink(qa[i]); });
+    add(Baseline::binary_int, [=] { for (int i = 0; i < kStream; ++i) { sink(qa[i]); sink(qb[i]); } });
+    add(Baseline::unary_dbl, [=] { for (int i = 0; i < kStream; ++i) sink(da[i]); });
+    add(Baseline::binary_dbl, [=] { for (int i = 0; i < kStream; ++i) { sink(da[i]); sink(db[i]); } });
 }
+
+// The inputs of a row, for zelo and its peers alike: the elementary functions
+// take the stream of their argument range, every other row two operands.
+struct Operands {
+    const Stream *a, *b;
+};
+inline Operands operands(const Streams &s, std::string_view row) {
+    static const struct {
+        std::string_view row;
+        const Stream Streams::*a;
+    } ranges[] = {
+        {"sqrt", &Streams::sqrtarg}, {"sin", &Streams::angle},   {"cos", &Streams::angle},
+        {"tan", &Streams::angle},    {"asin", &Streams::unit},   {"acos", &Streams::unit},
+        {"exp", &Streams::exparg},   {"log2", &Streams::logarg}, {"log", &Streams::logarg},
+        {"log10", &Streams::logarg}, {"sinh", &Streams::hyparg}, {"cosh", &Streams::hyparg},
+        {"tanh", &Streams::hyparg},
+    };
+    if (row == "pow") return {&s.powbase, &s.powexp};
+    for (const auto &r : ranges)
+        if (r.row == row) return {&(s.*r.a), &s.opb};
+    return {&s.opa, &s.opb};
+}
+
+// One measured loop per shape of the interface list (zelo_functions.h). The
+// function pointer and the stream pointers are copied into locals, so the loop
+// does not reload them from the closure after each call.
+namespace loops {
+using Add = std::function<void(Baseline, std::function<void()>)>;
+// R_R, I_R, L_R, D_R: one record in, one value out.
+template <class R>
+void one(const Add &add, R (*f)(zelo_t), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
+    });
+}
+inline void R_R(const Add &add, zelo_t (*f)(zelo_t), Operands in) { one(add, f, in); }
+inline void I_R(const Add &add, int (*f)(zelo_t), Operands in) { one(add, f, in); }
+inline void L_R(const Add &add, long (*f)(zelo_t), Operands in) { one(add, f, in); }
+inline void D_R(const Add &add, double (*f)(zelo_t), Operands in) { one(add, f, in); }
+// R_RR, I_RR: two records in.
+template <class R>
+void two(const Add &add, R (*f)(zelo_t, zelo_t), Operands in) {
+    const zelo_t *x = in.a->z.data(), *y = in.b->z.data();
+    add(Baseline::binary_rec, [=] {
+        auto fn = f;
+        auto xp = x, yp = y;
+        for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+    });
+}
+inline void R_RR(const Add &add, zelo_t (*f)(zelo_t, zelo_t), Operands in) { two(add, f, in); }
+inline void I_RR(const Add &add, int (*f)(zelo_t, zelo_t), Operands in) { two(add, f, in); }
+// The shift distance is the loop index: every distance, most of them wrapped.
+inline void R_RI(const Add &add, zelo_t (*f)(zelo_t, int), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) sink(fn(xp[i], i));
+    });
+}
+inline void R_RP(const Add &add, zelo_t (*f)(zelo_t, zelo_t *), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) { zelo_t ip; sink(fn(xp[i], &ip)); sink(ip); }
+    });
+}
+// Error codes cycle through 1, 2, 4 and the invalid 8.
+inline void I_RE(const Add &add, int (*f)(zelo_t, uint16_t), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) sink(fn(xp[i], uint16_t(1u << (i & 3))));
+    });
+}
+inline void P_P(const Add &add, zelo_t *(*f)(zelo_t *), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) { zelo_t t = xp[i]; sink(*fn(&t)); }
+    });
+}
+inline void S_P(const Add &add, int (*f)(zelo_t *), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) { zelo_t t = xp[i]; sink(fn(&t)); sink(t); }
+    });
+}
+inline void S_PE(const Add &add, int (*f)(zelo_t *, uint16_t), Operands in) {
+    const zelo_t *x = in.a->z.data();
+    add(Baseline::unary_rec, [=] {
+        auto fn = f;
+        auto xp = x;
+        for (int i = 0; i < kStream; ++i) { zelo_t t = xp[i]; sink(fn(&t, uint16_t(1u << (i & 3)))); sink(t); }
+    });
+}
+inline void S_PR(const Add &add, int (*f)(zelo_t *, zelo_t), Operands in) {
+    const zelo_t *x = in.a->z.data(), *y = in.b->z.data();
+    add(Baseline::binary_rec, [=] {
+        auto fn = f;
+        auto xp = x, yp = y;
+        for (int i = 0; i < kStream; ++i) { zelo_t t = xp[i]; sink(fn(&t, yp[i])); sink(t); }
+    });
+}
+// The constructors read the operand stream as Q16.16 words or as doubles.
+inline void S_PI(const Add &add, int (*f)(zelo_t *, int), Operands in) {
+    const int32_t *q = in.a->q.data();
+    add(Baseline::unary_int, [=] {
+        auto fn = f;
+        auto qp = q;
+        for (int i = 0; i < kStream; ++i) { zelo_t t; sink(fn(&t, qp[i])); sink(t); }
+    });
+}
+inline void S_PL(const Add &add, int (*f)(zelo_t *, long), Operands in) {
+    const int32_t *q = in.a->q.data();
+    add(Baseline::unary_int, [=] {
+        auto fn = f;
+        auto qp = q;
+        for (int i = 0; i < kStream; ++i) { zelo_t t; sink(fn(&t, long(qp[i]) << 8)); sink(t); }
+    });
+}
+inline void S_PM(const Add &add, int (*f)(zelo_t *, int32_t, uint16_t), Operands in) {
+    const int32_t *q = in.a->q.data();
+    add(Baseline::unary_int, [=] {
+        auto fn = f;
+        auto qp = q;
+        for (int i = 0; i < kStream; ++i) { zelo_t t; sink(fn(&t, qp[i], uint16_t(i & 31))); sink(t); }
+    });
+}
+inline void S_PD(const Add &add, int (*f)(zelo_t *, double), Operands in) {
+    const double *d = in.a->d.data();
+    add(Baseline::unary_dbl, [=] {
+        auto fn = f;
+        auto dp = d;
+        for (int i = 0; i < kStream; ++i) { zelo_t t; sink(fn(&t, dp[i])); sink(t); }
+    });
+}
+}  // namespace loops
+
+// The peers, by row: the same inputs through libfixmath and glibc double.
+struct UnaryDouble {
+    const char *row;
+    double (*f)(double);
+};
+inline const UnaryDouble kUnaryDouble[] = {
+    {"sqrt", std::sqrt}, {"sin", std::sin},     {"cos", std::cos},     {"tan", std::tan},
+    {"atan", std::atan}, {"asin", std::asin},   {"acos", std::acos},   {"exp", std::exp},
+    {"log2", std::log2}, {"log", std::log},     {"log10", std::log10}, {"sinh", std::sinh},
+    {"cosh", std::cosh}, {"tanh", std::tanh},   {"floor", std::floor}, {"ceil", std::ceil},
+    {"round", std::round},
+};
+#if defined(ZELO_BENCH_FIXMATH)
+struct UnaryFixmath {
+    const char *row, *name;
+    fix16_t (*f)(fix16_t);
+};
+inline const UnaryFixmath kUnaryFixmath[] = {
+    {"sqrt", "fix16_sqrt", fix16_sqrt}, {"sin", "fix16_sin", fix16_sin},
+    {"cos", "fix16_cos", fix16_cos},    {"tan", "fix16_tan", fix16_tan},
+    {"atan", "fix16_atan", fix16_atan}, {"asin", "fix16_asin", fix16_asin},
+    {"acos", "fix16_acos", fix16_acos}, {"exp", "fix16_exp", fix16_exp},
+    {"log2", "fix16_log2", fix16_log2}, {"log", "fix16_log", fix16_log},
+};
+struct BinaryFixmath {
+    const char *row, *name;
+    fix16_t (*f)(fix16_t, fix16_t);
+};
+inline const BinaryFixmath kBinaryFixmath[] = {
+    {"add", "fix16_sadd", fix16_sadd},
+    {"sub", "fix16_ssub", fix16_ssub},
+    {"mul", "fix16_smul", fix16_smul},
+    {"div", "fix16_sdiv", fix16_sdiv},
+};
+#endif
 
 inline std::vector<Case> all_cases(const Streams &s) {
     std::vector<Case> v;
-    auto U = [&](const char *row, const char *name, zelo_t (*f)(zelo_t), const Stream &a) {
-        const zelo_t *x = a.z.data();
-        v.push_back({row, Peer::zelo, name, Shape::unary_rec, false,
-                     [=] {
+    // Every exported function, in the order of the interface list; its row is
+    // its name without the prefix.
+    auto add_zelo = [&](const char *row, const char *name) {
+        return [&v, row, name](Baseline b, std::function<void()> run) {
+            v.push_back({row, Peer::zelo, name, b, false, std::move(run)});
+        };
+    };
+#define ZBENCH_CASE(shape, fn) loops::shape(add_zelo(#fn, "zelo_" #fn), zelo_##fn, operands(s, #fn));
+    ZELO_FUNCTIONS(ZBENCH_CASE)
+#undef ZBENCH_CASE
+
+    for (const UnaryDouble &d : kUnaryDouble) {
+        const double *x = operands(s, d.row).a->d.data();
+        v.push_back({d.row, Peer::dbl, d.row, Baseline::unary_dbl, false,
+                     [=, f = d.f] {
                          auto fn = f;   // locals: not reloaded from the closure after each call
                          auto xp = x;
                          for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
                      }});
-    };
-    auto B = [&](const char *row, const char *name, zelo_t (*f)(zelo_t, zelo_t), const Stream &a,
-                 const Stream &b) {
-        const zelo_t *x = a.z.data(), *y = b.z.data();
-        v.push_back({row, Peer::zelo, name, Shape::binary_rec, false,
+    }
+    {
+        Operands in = operands(s, "pow");
+        const double *x = in.a->d.data(), *y = in.b->d.data();
+        v.push_back({"pow", Peer::dbl, "pow", Baseline::binary_dbl, false,
                      [=] {
-                         auto fn = f;
+                         auto fn = static_cast<double (*)(double, double)>(std::pow);
                          auto xp = x, yp = y;
                          for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
                      }});
-    };
-    auto C = [&](const char *row, const char *name, int (*f)(zelo_t, zelo_t)) {
-        const zelo_t *x = s.opa.z.data(), *y = s.opb.z.data();
-        v.push_back({row, Peer::zelo, name, Shape::binary_rec, false,
-                     [=] {
-                         auto fn = f;
-                         auto xp = x, yp = y;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+    }
+    {
+        const double *x = s.opa.d.data();
+        v.push_back({"frac", Peer::dbl, "modf", Baseline::unary_dbl, false, [=] {
+                         const double *xp = x;
+                         for (int i = 0; i < kStream; ++i) {
+                             double ip;
+                             sink(std::modf(xp[i], &ip));
+                         }
                      }});
-    };
-    auto DU = [&](const char *row, double (*f)(double), const Stream &a) {
-        const double *x = a.d.data();
-        v.push_back({row, Peer::dbl, row, Shape::unary_dbl, false,
-                     [=] {
-                         auto fn = f;   // locals: not reloaded from the closure after each call
-                         auto xp = x;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
-                     }});
-    };
-    auto DB = [&](const char *row, const char *name, double (*f)(double, double), const Stream &a,
-                  const Stream &b) {
-        const double *x = a.d.data(), *y = b.d.data();
-        v.push_back({row, Peer::dbl, name, Shape::binary_dbl, false,
-                     [=] {
-                         auto fn = f;
-                         auto xp = x, yp = y;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
-                     }});
-    };
-#if defined(ZELO_BENCH_FIXMATH)
-    auto FU = [&](const char *row, const char *name, fix16_t (*f)(fix16_t), const Stream &a) {
-        const int32_t *x = a.q.data();
-        v.push_back({row, Peer::fixmath, name, Shape::unary_int, false,
-                     [=] {
-                         auto fn = f;   // locals: not reloaded from the closure after each call
-                         auto xp = x;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
-                     }});
-    };
-    auto FB = [&](const char *row, const char *name, fix16_t (*f)(fix16_t, fix16_t)) {
-        const int32_t *x = s.opa.q.data(), *y = s.opb.q.data();
-        v.push_back({row, Peer::fixmath, name, Shape::binary_int, false,
-                     [=] {
-                         auto fn = f;
-                         auto xp = x, yp = y;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
-                     }});
-    };
-#else
-    // without libfixmath its names do not exist: the cases vanish unexpanded
-#define FU(...) (void)0
-#define FB(...) (void)0
-#endif
+    }
     // Inline double operators: the operation itself, no call.
     auto DOP = [&](const char *row, const char *name, auto op) {
         const double *x = s.opa.d.data(), *y = s.opb.d.data();
-        v.push_back({row, Peer::dbl, name, Shape::binary_dbl, false,
+        v.push_back({row, Peer::dbl, name, Baseline::binary_dbl, false,
                      [=] {
                          for (int i = 0; i < kStream; ++i) {
                              double a = x[i], b = y[i];
@@ -175,189 +330,41 @@ inline std::vector<Case> all_cases(const Streams &s) {
                          }
                      }});
     };
-    auto plus = [](double a, double b) { return a + b; };
-    auto minus = [](double a, double b) { return a - b; };
-    auto times = [](double a, double b) { return a * b; };
-    auto over = [](double a, double b) { return a / b; };
-    auto equal = [](double a, double b) { return int(a == b); };
-    auto less = [](double a, double b) { return int(a < b); };
+    DOP("add", "double +", [](double a, double b) { return a + b; });
+    DOP("sub", "double -", [](double a, double b) { return a - b; });
+    DOP("mul", "double *", [](double a, double b) { return a * b; });
+    DOP("div", "double /", [](double a, double b) { return a / b; });
+    DOP("eq", "double ==", [](double a, double b) { return int(a == b); });
+    DOP("lss", "double <", [](double a, double b) { return int(a < b); });
 
-    B("add", "zelo_add", zelo_add, s.opa, s.opb);
-    FB("add", "fix16_sadd", fix16_sadd);
-    DOP("add", "double +", plus);
-    B("sub", "zelo_sub", zelo_sub, s.opa, s.opb);
-    FB("sub", "fix16_ssub", fix16_ssub);
-    DOP("sub", "double -", minus);
-    B("mul", "zelo_mul", zelo_mul, s.opa, s.opb);
-    FB("mul", "fix16_smul", fix16_smul);
-    DOP("mul", "double *", times);
-    B("div", "zelo_div", zelo_div, s.opa, s.opb);
-    FB("div", "fix16_sdiv", fix16_sdiv);
-    DOP("div", "double /", over);
-    U("sqrt", "zelo_sqrt", zelo_sqrt, s.sqrtarg);
-    FU("sqrt", "fix16_sqrt", fix16_sqrt, s.sqrtarg);
-    DU("sqrt", std::sqrt, s.sqrtarg);
-    U("sin", "zelo_sin", zelo_sin, s.angle);
-    FU("sin", "fix16_sin", fix16_sin, s.angle);
-    DU("sin", std::sin, s.angle);
-    U("cos", "zelo_cos", zelo_cos, s.angle);
-    FU("cos", "fix16_cos", fix16_cos, s.angle);
-    DU("cos", std::cos, s.angle);
-    U("tan", "zelo_tan", zelo_tan, s.angle);
-    FU("tan", "fix16_tan", fix16_tan, s.angle);
-    DU("tan", std::tan, s.angle);
-    U("atan", "zelo_atan", zelo_atan, s.opa);
-    FU("atan", "fix16_atan", fix16_atan, s.opa);
-    DU("atan", std::atan, s.opa);
-    U("asin", "zelo_asin", zelo_asin, s.unit);
-    FU("asin", "fix16_asin", fix16_asin, s.unit);
-    DU("asin", std::asin, s.unit);
-    U("acos", "zelo_acos", zelo_acos, s.unit);
-    FU("acos", "fix16_acos", fix16_acos, s.unit);
-    DU("acos", std::acos, s.unit);
-    U("exp", "zelo_exp", zelo_exp, s.exparg);
-    FU("exp", "fix16_exp", fix16_exp, s.exparg);
-    DU("exp", std::exp, s.exparg);
-    U("log2", "zelo_log2", zelo_log2, s.logarg);
-    FU("log2", "fix16_log2", fix16_log2, s.logarg);
-    DU("log2", std::log2, s.logarg);
-    U("log", "zelo_log", zelo_log, s.logarg);
-    FU("log", "fix16_log", fix16_log, s.logarg);
-    DU("log", std::log, s.logarg);
-    U("log10", "zelo_log10", zelo_log10, s.logarg);
-    DU("log10", std::log10, s.logarg);
-    B("pow", "zelo_pow", zelo_pow, s.powbase, s.powexp);
-    DB("pow", "pow", std::pow, s.powbase, s.powexp);
-    U("sinh", "zelo_sinh", zelo_sinh, s.hyparg);
-    DU("sinh", std::sinh, s.hyparg);
-    U("cosh", "zelo_cosh", zelo_cosh, s.hyparg);
-    DU("cosh", std::cosh, s.hyparg);
-    U("tanh", "zelo_tanh", zelo_tanh, s.hyparg);
-    DU("tanh", std::tanh, s.hyparg);
-
-    U("floor", "zelo_floor", zelo_floor, s.opa);
-    DU("floor", std::floor, s.opa);
-    U("ceil", "zelo_ceil", zelo_ceil, s.opa);
-    DU("ceil", std::ceil, s.opa);
-    U("round", "zelo_round", zelo_round, s.opa);
-    DU("round", std::round, s.opa);
-    U("frac", "zelo_frac", zelo_frac, s.opa);
-    {
-        const double *x = s.opa.d.data();
-        v.push_back({"frac", Peer::dbl, "modf", Shape::unary_dbl, false, [=] {
-                         const double *xp = x;
-                         for (int i = 0; i < kStream; ++i) {
-                             double ip;
-                             sink(std::modf(xp[i], &ip));
-                         }
-                     }});
-        const zelo_t *z = s.opa.z.data();
-        v.push_back({"modf", Peer::zelo, "zelo_modf", Shape::unary_rec, false, [=] {
-                         const zelo_t *zp = z;
-                         for (int i = 0; i < kStream; ++i) {
-                             zelo_t ip;
-                             sink(zelo_modf(zp[i], &ip));
-                             sink(ip);
-                         }
+#if defined(ZELO_BENCH_FIXMATH)
+    for (const UnaryFixmath &p : kUnaryFixmath) {
+        const int32_t *x = operands(s, p.row).a->q.data();
+        v.push_back({p.row, Peer::fixmath, p.name, Baseline::unary_int, false,
+                     [=, f = p.f] {
+                         auto fn = f;
+                         auto xp = x;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
                      }});
     }
-    C("eq", "zelo_eq", zelo_eq);
-    DOP("eq", "double ==", equal);
-    C("neq", "zelo_neq", zelo_neq);
-    C("geq", "zelo_geq", zelo_geq);
-    C("leq", "zelo_leq", zelo_leq);
-    C("gtr", "zelo_gtr", zelo_gtr);
-    C("lss", "zelo_lss", zelo_lss);
-    DOP("lss", "double <", less);
-
-    U("neg", "zelo_neg", zelo_neg, s.opa);
-    U("abs", "zelo_abs", zelo_abs, s.opa);
-    {
-        const zelo_t *z = s.opa.z.data();
-        const double *d = s.opa.d.data();
-        const zelo_t *w = s.opb.z.data();
-        const int32_t *q = s.opa.q.data();
-        // Copies in locals, so the loop does not reload them from the closure after each call.
-#define ZBENCH_LOCALS                                         \
-    [[maybe_unused]] const zelo_t *zr = z, *wr = w;           \
-    [[maybe_unused]] const double *dr = d;                    \
-    [[maybe_unused]] const int32_t *qr = q;
-        auto Z = [&](const char *name, Shape shape, std::function<void()> f) {
-            v.push_back({name + 5, Peer::zelo, name, shape, false, std::move(f)});
-        };
-        Z("zelo_sign", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_sign(zr[i])); });
-        Z("zelo_shl", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_shl(zr[i], i)); });
-        Z("zelo_shr", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_shr(zr[i], i)); });
-        Z("zelo_toi", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_toi(zr[i])); });
-        Z("zelo_tol", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_tol(zr[i])); });
-        Z("zelo_tod", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_tod(zr[i])); });
-        Z("zelo_min_iwl", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(*zelo_min_iwl(&t)); }
-        });
-        Z("zelo_init", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_init(&t)); sink(t); }
-        });
-        Z("zelo_init_i", Shape::unary_int, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_i(&t, qr[i])); sink(t); }
-        });
-        Z("zelo_init_l", Shape::unary_int, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_l(&t, long(qr[i]) << 8)); sink(t); }
-        });
-        Z("zelo_init_mask", Shape::unary_int, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_mask(&t, qr[i], uint16_t(i & 31))); sink(t); }
-        });
-        Z("zelo_init_d", Shape::unary_dbl, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t; sink(zelo_init_d(&t, dr[i])); sink(t); }
-        });
-        Z("zelo_errtstset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS for (int i = 0; i < kStream; ++i) sink(zelo_errtstset(zr[i])); });
-        Z("zelo_errisset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) sink(zelo_errisset(zr[i], uint16_t(1u << (i & 3))));
-        });
-        Z("zelo_erremptyset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_erremptyset(&t)); sink(t); }
-        });
-        Z("zelo_errfillset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errfillset(&t)); sink(t); }
-        });
-        Z("zelo_erraddset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_erraddset(&t, uint16_t(1u << (i & 3)))); sink(t); }
-        });
-        Z("zelo_errdelset", Shape::unary_rec, [=] {
-            ZBENCH_LOCALS
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errdelset(&t, uint16_t(1u << (i & 3)))); sink(t); }
-        });
-        Z("zelo_errmergeset", Shape::binary_rec, [=] {
-            ZBENCH_LOCALS
-            
-            for (int i = 0; i < kStream; ++i) { zelo_t t = zr[i]; sink(zelo_errmergeset(&t, wr[i])); sink(t); }
-        });
+    for (const BinaryFixmath &p : kBinaryFixmath) {
+        Operands in = operands(s, p.row);
+        const int32_t *x = in.a->q.data(), *y = in.b->q.data();
+        v.push_back({p.row, Peer::fixmath, p.name, Baseline::binary_int, false,
+                     [=, f = p.f] {
+                         auto fn = f;
+                         auto xp = x, yp = y;
+                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                     }});
     }
-
-#undef ZBENCH_LOCALS
+#endif
 
     // Dependent chains: each input carries a data dependency on the previous
     // result (value unchanged), so an iteration cannot start before the last ends.
     {
         auto ZC = [&](const char *row, const char *name, auto f, const Stream &a, const Stream &b) {
             const zelo_t *x = a.z.data(), *y = b.z.data();
-            v.push_back({row, Peer::zelo, name, Shape::other, true, [=] {
+            v.push_back({row, Peer::zelo, name, Baseline::none, true, [=] {
                              uint32_t zero = opaque_zero_u;
                              auto fn = f;
                              const zelo_t *xp = x, *yp = y;
@@ -372,7 +379,7 @@ inline std::vector<Case> all_cases(const Streams &s) {
         };
         auto DC = [&](const char *row, const char *name, auto f, const Stream &a, const Stream &b) {
             const double *x = a.d.data(), *y = b.d.data();
-            v.push_back({row, Peer::dbl, name, Shape::other, true, [=] {
+            v.push_back({row, Peer::dbl, name, Baseline::none, true, [=] {
                              uint64_t zero = opaque_zero_u;
                              auto fn = f;
                              const double *xp = x, *yp = y;
@@ -384,7 +391,7 @@ inline std::vector<Case> all_cases(const Streams &s) {
 #if defined(ZELO_BENCH_FIXMATH)
         auto FC = [&](const char *row, const char *name, auto f, const Stream &a, const Stream &b) {
             const int32_t *x = a.q.data(), *y = b.q.data();
-            v.push_back({row, Peer::fixmath, name, Shape::other, true, [=] {
+            v.push_back({row, Peer::fixmath, name, Baseline::none, true, [=] {
                              uint32_t zero = opaque_zero_u;
                              auto fn = f;
                              const int32_t *xp = x, *yp = y;
@@ -394,6 +401,7 @@ inline std::vector<Case> all_cases(const Streams &s) {
                          }});
         };
 #else
+        // without libfixmath its names do not exist: the cases vanish unexpanded
 #define FC(...) (void)0
 #endif
         ZC("add latency", "zelo_add", zelo_add, s.opa, s.opb);
@@ -412,8 +420,6 @@ inline std::vector<Case> all_cases(const Streams &s) {
     return v;
 }
 #if !defined(ZELO_BENCH_FIXMATH)
-#undef FU
-#undef FB
 #undef FC
 #endif
 

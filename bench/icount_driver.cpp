@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
     const char *only = argc > 1 ? argv[1] : nullptr;   // optional row filter
     zbench::Streams s;
     std::printf("# dump\tkind\trow\tpeer\tname\tshape\n");
-    zbench::empty_loops(s, [&](zbench::Shape sh, std::function<void()> run) {
+    zbench::empty_loops(s, [&](zbench::Baseline sh, std::function<void()> run) {
         measure(run, "empty");
         std::printf("%d\tempty\t-\t-\t-\t%d\n", dumps, int(sh));
     });
@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
         if (c.chain || (only && c.row != only)) continue;
         measure(c.run, c.name.c_str());
         std::printf("%d\tcase\t%s\t%s\t%s\t%d\n", dumps, c.row.c_str(), peer_name(c.peer),
-                    c.name.c_str(), int(c.shape));
+                    c.name.c_str(), int(c.baseline));
     }
     return 0;
 }

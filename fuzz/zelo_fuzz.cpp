@@ -1,13 +1,19 @@
-// libFuzzer target: every exported function on arbitrary records.
+// libFuzzer target: every exported function of the interface list
+// (zelo_functions.h) on arbitrary records.
 //
-// Input layout: byte 0 chooses the function, byte 1 holds shaping flags, then
-// three 8-byte records {mant, iwl, err} (little-endian), a 32-bit integer and a
-// 64-bit pattern (the double, long or shift operand). Missing bytes read as
-// zero. Flag bit k set keeps the raw word length of record k (0 ... 65535);
-// clear, it is reduced to 0 ... 31 so that most inputs lie inside the model.
-// Each call is checked against properties that hold for every input; a
-// violation prints the case and aborts.
+// The input is read with LLVM's FuzzedDataProvider, in this order: the choice
+// (a function of the list, or one more value for a short chain of calls), then
+// three records, each as mant (32 bits), iwl (16), err (16) and two flags, raw
+// (keep the word length 0 ... 65535; else it is reduced to 0 ... 31 so that
+// most inputs lie inside the model) and normalized (zelo_min_iwl first), then a
+// 32-bit integer and a 64-bit pattern (the double, long or shift operand).
+// The chosen function gets the checks of its shape, then those of its family.
+// Each check is a property that holds for every input; a violation prints the
+// case and aborts.
 #include <zelo.h>
+#include <zelo_functions.h>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cfenv>
 #include <climits>
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -35,22 +42,6 @@ zelo_t g_in[3];
     std::abort();
 }
 #define CHECK(cond) ((cond) ? (void)0 : fail(#cond, __LINE__))
-
-struct Reader {
-    const uint8_t *p;
-    size_t n;
-    uint64_t take(size_t bytes) {
-        uint64_t v = 0;
-        for (size_t i = 0; i < bytes; ++i) {
-            uint64_t b = i < n ? p[i] : 0;
-            v |= b << (8 * i);
-        }
-        size_t used = bytes < n ? bytes : n;
-        p += used;
-        n -= used;
-        return v;
-    }
-};
 
 bool in_model(zelo_t z) { return z.iwl <= 31; }
 
@@ -281,39 +272,125 @@ void check_elementary(zelo_t x, zelo_t y) {
     check_unary(zelo_tanh, x);
 }
 
+// The operands of one input.
+struct Args {
+    zelo_t a, b, c;
+    int32_t n;
+    uint64_t bits;
+};
+
+// The checks every function of a shape gets: results keep the model and every
+// operand's error bits, and a call is pure. Families add their own below.
+void check_shape(zelo_t (*f)(zelo_t), const Args &x) { check_unary(f, x.a); }
+void check_shape(zelo_t (*f)(zelo_t, zelo_t), const Args &x) { check_binary(f, x.a, x.b); }
+void check_shape(zelo_t (*f)(zelo_t, int), const Args &x) { check_result(f(x.a, x.n), &x.a, 1); }
+void check_shape(zelo_t (*f)(zelo_t, zelo_t *), const Args &x) {
+    zelo_t ip = {0, 0, 0};
+    check_result(f(x.a, &ip), &x.a, 1);
+    check_result(ip, &x.a, 1);
+    CHECK(same(f(x.a, nullptr), f(x.a, &ip)));
+}
+template <class R>
+void check_shape(R (*f)(zelo_t), const Args &x) { CHECK(f(x.a) == f(x.a)); }
+template <class R>
+void check_shape(R (*f)(zelo_t, zelo_t), const Args &x) { CHECK(f(x.a, x.b) == f(x.a, x.b)); }
+void check_shape(int (*f)(zelo_t, uint16_t), const Args &x) {
+    CHECK(f(x.a, uint16_t(x.n)) == f(x.a, uint16_t(x.n)));
+}
+void check_shape(zelo_t *(*f)(zelo_t *), const Args &x) {
+    zelo_t z = x.a;
+    CHECK(f(nullptr) == nullptr && f(&z) == &z);
+    check_result(z, &x.a, 1);
+}
+// The pointer forms: a null pointer is refused, a record is written.
+void check_shape(int (*f)(zelo_t *), const Args &x) {
+    zelo_t z = x.a;
+    CHECK(f(nullptr) != 0 && f(&z) == 0);
+}
+template <class T>
+void check_shape(int (*f)(zelo_t *, T), const Args &x) {
+    zelo_t z = x.a;
+    T v = T(x.n);
+    CHECK(f(nullptr, v) != 0);
+    f(&z, v);
+}
+void check_shape(int (*f)(zelo_t *, zelo_t), const Args &x) {
+    zelo_t z = x.a;
+    CHECK(f(nullptr, x.b) != 0 && f(&z, x.b) == 0);
+}
+void check_shape(int (*f)(zelo_t *, int32_t, uint16_t), const Args &x) {
+    zelo_t z = x.a;
+    CHECK(f(nullptr, x.n, x.a.iwl) != 0 && f(&z, x.n, x.a.iwl) == 0);
+}
+
+// The families: each names its functions and the properties they share.
+struct Family {
+    const char *name;
+    std::initializer_list<std::string_view> functions;
+    void (*check)(const Args &);
+};
+const Family kFamilies[] = {
+    {"construction and conversion",
+     {"zelo_init", "zelo_init_i", "zelo_init_l", "zelo_init_mask", "zelo_init_d", "zelo_toi", "zelo_tol",
+      "zelo_tod", "zelo_min_iwl"},
+     [](const Args &x) { check_construct(x.a, x.n, x.bits); }},
+    {"error set",
+     {"zelo_erremptyset", "zelo_erraddset", "zelo_errmergeset", "zelo_errdelset", "zelo_errfillset",
+      "zelo_errtstset", "zelo_errisset"},
+     [](const Args &x) { check_errset_ops(x.a, uint16_t(x.n), x.b); }},
+    {"sign, neg, abs, shifts", {"zelo_sign", "zelo_neg", "zelo_abs", "zelo_shl", "zelo_shr"},
+     [](const Args &x) { check_single(x.a, x.n); }},
+    {"add, sub", {"zelo_add", "zelo_sub"}, [](const Args &x) { check_addsub(x.a, x.b); }},
+    {"mul, div", {"zelo_mul", "zelo_div"}, [](const Args &x) { check_muldiv(x.a, x.b); }},
+    {"comparisons", {"zelo_eq", "zelo_neq", "zelo_geq", "zelo_leq", "zelo_gtr", "zelo_lss"},
+     [](const Args &x) { check_compare(x.a, x.b); }},
+    {"frac, floor, ceil, modf, round", {"zelo_frac", "zelo_floor", "zelo_ceil", "zelo_modf", "zelo_round"},
+     [](const Args &x) { check_rounding(x.a); }},
+    {"elementary functions",
+     {"zelo_sqrt", "zelo_sin", "zelo_cos", "zelo_tan", "zelo_atan", "zelo_asin", "zelo_acos", "zelo_exp",
+      "zelo_log2", "zelo_log", "zelo_log10", "zelo_pow", "zelo_sinh", "zelo_cosh", "zelo_tanh"},
+     [](const Args &x) { check_elementary(x.a, x.b); }},
+};
+
+struct Function {
+    const char *name;
+    void (*check)(const Args &);
+};
+#define ZELO_FUZZ_ENTRY(shape, fn) {"zelo_" #fn, [](const Args &x) { check_shape(zelo_##fn, x); }},
+const Function kFunctions[] = {ZELO_FUNCTIONS(ZELO_FUZZ_ENTRY)};
+#undef ZELO_FUZZ_ENTRY
+constexpr unsigned kCount = sizeof kFunctions / sizeof kFunctions[0];
+
+zelo_t read_record(FuzzedDataProvider &in) {
+    zelo_t z;
+    z.mant = int32_t(in.ConsumeIntegral<uint32_t>());
+    uint16_t iwl = in.ConsumeIntegral<uint16_t>();
+    z.err = in.ConsumeIntegral<uint16_t>();
+    z.iwl = in.ConsumeBool() ? iwl : uint16_t(iwl % 32u);
+    if (in.ConsumeBool()) zelo_min_iwl(&z);
+    return z;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    Reader in{data, size};
-    unsigned choice = unsigned(in.take(1));
-    unsigned flags = unsigned(in.take(1));
-    for (int k = 0; k < 3; ++k) {
-        zelo_t &z = g_in[k];
-        z.mant = int32_t(uint32_t(in.take(4)));
-        uint16_t iwl = uint16_t(in.take(2));
-        z.iwl = (flags >> k) & 1u ? iwl : uint16_t(iwl % 32u);
-        z.err = uint16_t(in.take(2));
-        if ((flags >> (k + 3)) & 1u) zelo_min_iwl(&z);
-    }
-    int32_t n = int32_t(uint32_t(in.take(4)));
-    uint64_t bits = in.take(8);
-    zelo_t a = g_in[0], b = g_in[1], c = g_in[2];
+    FuzzedDataProvider in(data, size);
+    unsigned choice = in.ConsumeIntegralInRange<unsigned>(0, kCount);   // kCount: the chain
+    for (zelo_t &z : g_in) z = read_record(in);
+    Args x{g_in[0], g_in[1], g_in[2], int32_t(in.ConsumeIntegral<uint32_t>()), in.ConsumeIntegral<uint64_t>()};
 
-    switch (choice % 9u) {
-        case 0: g_name = "construction and conversion"; check_construct(a, n, bits); break;
-        case 1: g_name = "error set"; check_errset_ops(a, uint16_t(n), b); break;
-        case 2: g_name = "sign, neg, abs, shifts"; check_single(a, n); break;
-        case 3: g_name = "add, sub"; check_addsub(a, b); break;
-        case 4: g_name = "mul, div"; check_muldiv(a, b); break;
-        case 5: g_name = "comparisons"; check_compare(a, b); break;
-        case 6: g_name = "frac, floor, ceil, modf, round"; check_rounding(a); break;
-        case 7: g_name = "elementary functions"; check_elementary(a, b); break;
-        default:
-            // A short chain, as a caller would write it: results feed the next call.
-            g_name = "chain";
-            check_elementary(zelo_mul(a, b), c);
-            check_addsub(zelo_div(a, b), zelo_sin(c));
-            break;
+    if (choice < kCount) {
+        const Function &f = kFunctions[choice];
+        g_name = f.name;
+        f.check(x);
+        for (const Family &fam : kFamilies)
+            for (std::string_view name : fam.functions)
+                if (name == f.name) fam.check(x);
+    } else {
+        // A short chain, as a caller would write it: results feed the next call.
+        g_name = "chain";
+        check_elementary(zelo_mul(x.a, x.b), x.c);
+        check_addsub(zelo_div(x.a, x.b), zelo_sin(x.c));
     }
     // The caller's floating-point environment is left alone.
     CHECK(std::fegetround() == FE_TONEAREST);

@@ -1,5 +1,6 @@
 // Test helpers: record equality, readable printing (hex mantissa, error bits by
-// name) and a record literal.
+// name), a record literal, the error bits by name and one case-table driver per
+// shape of function.
 #ifndef ZELO_TESTS_SUPPORT_H
 #define ZELO_TESTS_SUPPORT_H
 
@@ -8,6 +9,9 @@
 #include <zelo.h>
 #include <zelo_text.hpp>
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -22,6 +26,9 @@ constexpr zelo_t R(uint32_t mant, unsigned iwl, unsigned err = 0) {
     return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
 }
 
+// The error bits by name, for expected records: R(0x7fffffff, 31, OVF | DOM).
+constexpr unsigned OVF = ZELO_ERR_OVERFLOW, UNF = ZELO_ERR_UNDERFLOW, DOM = ZELO_ERR_DOMAIN;
+
 inline std::string err_names(unsigned err) { return zelo::error_names(err); }
 
 inline std::string to_string(const zelo_t &z) {
@@ -33,6 +40,31 @@ inline std::string to_string(const zelo_t &z) {
 
 // GoogleTest picks this up through argument-dependent lookup on the global namespace.
 inline void PrintTo(const zelo_t &z, std::ostream *os) { *os << to_string(z); }
+
+// Case tables, one driver per shape of function: a row names the case, gives
+// the arguments and the expected record; a failing row prints all of them.
+struct Case { const char *name; zelo_t x, want; };             // zelo_t f(zelo_t)
+struct Case2 { const char *name; zelo_t a, b, want; };         // zelo_t f(zelo_t, zelo_t)
+template <class T>
+struct SetCase { T arg; zelo_t want; };                        // int f(zelo_t *, T), returning 0
+
+inline void expect_row(zelo_t (*f)(zelo_t), const char *fname, const Case &c) {
+    EXPECT_EQ(f(c.x), c.want) << fname << ": " << c.name << "  x=" << to_string(c.x);
+}
+inline void expect_row(zelo_t (*f)(zelo_t, zelo_t), const char *fname, const Case2 &c) {
+    EXPECT_EQ(f(c.a, c.b), c.want) << fname << ": " << c.name << "  a=" << to_string(c.a)
+                                   << " b=" << to_string(c.b);
+}
+template <class A, class T>
+void expect_row(int (*f)(zelo_t *, A), const char *fname, const SetCase<T> &c) {
+    zelo_t z = R(0x12345678, 9, 0x10);   // every field overwritten
+    EXPECT_EQ(f(&z, A(c.arg)), 0) << fname << "(" << c.arg << ")";
+    EXPECT_EQ(z, c.want) << fname << "(" << c.arg << ")";
+}
+template <class F, class Row, size_t N>
+void check_table(F f, const char *fname, const Row (&rows)[N]) {
+    for (const Row &r : rows) expect_row(f, fname, r);
+}
 
 // Deterministic generator for property sweeps.
 struct Rng : SplitMix64 {

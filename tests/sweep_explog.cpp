@@ -124,7 +124,7 @@ TEST(PowSweep, AgainstLongDouble) {
         ld p = yv * std::log(xv);
         if (p < -19.9L || p > 20.6L) continue;
         zelo_t g = zelo_pow(x, y);
-        ASSERT_EQ(g.err & ZELO_ERR_OVERFLOW, 0) << to_string(x) << " " << to_string(y);
+        ASSERT_EQ(g.err & OVF, 0) << to_string(x) << " " << to_string(y);
         ld ref = std::pow(xv, yv);
         int iwl_p = p == 0 ? 1 : std::max(1, int(std::floor(std::log2(std::fabs(p)))) + 1);
         ld dp = std::fabs(yv) * 0.6932L * log2_model(reduction_iwl(x)) + std::ldexp(1.0L, iwl_p - 30);

@@ -99,7 +99,7 @@ zelo_t model_sin(zelo_t x, Trace *t = nullptr) {
 zelo_t model_cos(zelo_t x, Trace *t = nullptr) { return model_octant(model_reduce(magnitude(x), t), 2, t); }
 zelo_t model_tan(zelo_t x) {
     zelo_t cs = model_cos(x);
-    if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, cs.err | ZELO_ERR_DOMAIN);   // pole, with the cosine's bits
+    if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, cs.err | DOM);   // pole, with the cosine's bits
     return zelo_div(model_sin(x), cs);
 }
 
@@ -162,7 +162,7 @@ TEST(SinWorked, TenReduced) {
 
 const Case kSin[] = {
     {"1.0", R(0x40000000, 1), R(0x35daa900, 1)},
-    {"1.0, argument bits pass", R(0x40000000, 1, 2), R(0x35daa900, 1, 2)},
+    {"1.0, argument bits pass", R(0x40000000, 1, UNF), R(0x35daa900, 1, UNF)},
     {"-1.0, exact negation", R(0xc0000000, 1), R(0xca255700, 1)},
     {"pi/4", R(0x6487ed51, 0), R(0x2d413cbe, 1)},
     {"3pi/8", R(0x12d97c80, 3), R(0x3b20d760, 1)},
@@ -170,16 +170,16 @@ const Case kSin[] = {
     {"pi", R(0x6487ed51, 2), R(0x0000000c, 1)},
     {"2pi at the threshold, octant 7", R(0x6487ed51, 3), R(0xffffffd6, 1)},
     {"10, reduced", R(0x50000000, 4), R(0xdd2ec308, 1)},
-    {"1024pi, quotient saturates", R(0x6487ed51, 12), R(0, 31, ZELO_ERR_OVERFLOW)},
+    {"1024pi, quotient saturates", R(0x6487ed51, 12), R(0, 31, OVF)},
     {"512pi, still reduced", R(0x6487ed51, 11), R(0, 1)},
-    {"zero at word length 31", R(0, 31), R(0, 31, ZELO_ERR_OVERFLOW)},
-    {"zero at word length 31 with bits", R(0, 31, 6), R(0, 31, 7)},
+    {"zero at word length 31", R(0, 31), R(0, 31, OVF)},
+    {"zero at word length 31 with bits", R(0, 31, UNF | DOM), R(0, 31, OVF | UNF | DOM)},
 };
 
 const Case kCos[] = {
     {"1.0", R(0x40000000, 1), R(0x22945016, 1)},
     {"-1.0, even", R(0xc0000000, 1), R(0x22945016, 1)},
-    {"1.0, argument bits pass", R(0x40000000, 1, 2), R(0x22945016, 1, 2)},
+    {"1.0, argument bits pass", R(0x40000000, 1, UNF), R(0x22945016, 1, UNF)},
     {"pi/4", R(0x6487ed51, 0), R(0x2d413ca0, 1)},
     {"3pi/8", R(0x12d97c80, 3), R(0x187de2a6, 1)},
     {"pi/2, not zero", R(0x6487ed51, 1), R(0x00000002, 1)},
@@ -190,28 +190,28 @@ const Case kCos[] = {
     {"2pi, not reduced, exactly 1", R(0x6487ed51, 3), R(0x40000000, 1)},
     {"just above 3pi/2, scaled angle exactly 6", R(0x25b2f902, 4), R(0, 1)},
     {"10, reduced", R(0x50000000, 4), R(0xca4ca680, 1)},
-    {"1024pi, quotient saturates", R(0x6487ed51, 12), R(0, 31, ZELO_ERR_OVERFLOW)},
-    {"1024pi with bits", R(0x6487ed51, 12, 4), R(0, 31, 5)},
+    {"1024pi, quotient saturates", R(0x6487ed51, 12), R(0, 31, OVF)},
+    {"1024pi with bits", R(0x6487ed51, 12, DOM), R(0, 31, OVF | DOM)},
 };
 
 const Case kTan[] = {
     {"1.0", R(0x40000000, 1), R(0x63ac9154, 1)},
     {"-1.0, exact negation", R(0xc0000000, 1), R(0x9c536eac, 1)},
-    {"1.0, argument bits pass", R(0x40000000, 1, 2), R(0x63ac9154, 1, 2)},
+    {"1.0, argument bits pass", R(0x40000000, 1, UNF), R(0x63ac9154, 1, UNF)},
     {"pi/4, slightly above 1", R(0x6487ed51, 0), R(0x40000028, 1)},
     {"3pi/8", R(0x12d97c80, 3), R(0x4d413c7c, 2)},
-    {"zero, word length 5, bits 3", R(0, 5, 3), R(0, 1, 3)},
+    {"zero, word length 5, bits 3", R(0, 5, OVF | UNF), R(0, 1, OVF | UNF)},
     {"pi", R(0x6487ed51, 2), R(0xfffffff4, 1)},
     {"10", R(0x50000000, 4), R(0x297ebcf0, 1)},
     {"5.0, cosine from octant 6", R(0x50000000, 3), R(0x93d2d1c8, 2)},
     {"5.8, octant 7", R(0x5ccccccd, 3), R(0xde6bde44, 1)},
     {"pi/2 as stored: 2^29", R(0x6487ed51, 1), R(0x40000000, 30)},
-    {"just above pi/2: pole", R(0x3243f6ac, 2), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"pole keeps the argument's bits", R(0x3243f6ac, 2, 6), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_UNDERFLOW)},
-    {"just above 3pi/2: pole", R(0x25b2f902, 4), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"zero at word length 31: saturated cosine is a pole", R(0, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
-    {"2^30 with bits 2: pole", R(0x40000000, 31, 2), R(0x7fffffff, 31, 7)},
-    {"1024pi: saturated cosine is a pole", R(0x6487ed51, 12, 3), R(0x7fffffff, 31, 7)},
+    {"just above pi/2: pole", R(0x3243f6ac, 2), R(0x7fffffff, 31, DOM)},
+    {"pole keeps the argument's bits", R(0x3243f6ac, 2, UNF | DOM), R(0x7fffffff, 31, DOM | UNF)},
+    {"just above 3pi/2: pole", R(0x25b2f902, 4), R(0x7fffffff, 31, DOM)},
+    {"zero at word length 31: saturated cosine is a pole", R(0, 31), R(0x7fffffff, 31, DOM | OVF)},
+    {"2^30 with bits 2: pole", R(0x40000000, 31, UNF), R(0x7fffffff, 31, OVF | UNF | DOM)},
+    {"1024pi: saturated cosine is a pole", R(0x6487ed51, 12, OVF | UNF), R(0x7fffffff, 31, OVF | UNF | DOM)},
 };
 
 TEST(Sin, Table) { check_table(zelo_sin, "sin", kSin); }
@@ -233,8 +233,8 @@ TEST(SinCos, Zero) {
             EXPECT_EQ(zelo_cos(R(0, w, e)), R(0x40000000, 1, e));
             EXPECT_EQ(zelo_tan(R(0, w, e)), R(0, 1, e));
         }
-        EXPECT_EQ(zelo_sin(R(0, 31, e)), R(0, 31, e | ZELO_ERR_OVERFLOW)) << "err " << e;
-        EXPECT_EQ(zelo_cos(R(0, 31, e)), R(0, 31, e | ZELO_ERR_OVERFLOW)) << "err " << e;
+        EXPECT_EQ(zelo_sin(R(0, 31, e)), R(0, 31, e | OVF)) << "err " << e;
+        EXPECT_EQ(zelo_cos(R(0, 31, e)), R(0, 31, e | OVF)) << "err " << e;
     }
 }
 
@@ -247,9 +247,9 @@ TEST(SinCos, WordLength31) {
         uint32_t m = uint32_t(rng.next());
         if (m == 0x80000000u) continue;
         zelo_t x = R(m, 31);
-        ASSERT_EQ(zelo_sin(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
-        ASSERT_EQ(zelo_cos(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
-        ASSERT_EQ(zelo_tan(x), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)) << to_string(x);
+        ASSERT_EQ(zelo_sin(x), R(0, 31, OVF)) << to_string(x);
+        ASSERT_EQ(zelo_cos(x), R(0, 31, OVF)) << to_string(x);
+        ASSERT_EQ(zelo_tan(x), R(0x7fffffff, 31, DOM | OVF)) << to_string(x);
     }
 }
 
@@ -260,8 +260,8 @@ TEST(SinCos, SaturatedReduction) {
         for (int i = 0; i < 200; ++i) {
             uint32_t m = uint32_t(rng.next() >> 33) | 0x40000000u;   // normalized, positive
             zelo_t x = R(m, w);
-            ASSERT_EQ(zelo_sin(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
-            ASSERT_EQ(zelo_cos(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
+            ASSERT_EQ(zelo_sin(x), R(0, 31, OVF)) << to_string(x);
+            ASSERT_EQ(zelo_cos(x), R(0, 31, OVF)) << to_string(x);
         }
     }
 }
@@ -320,22 +320,6 @@ TEST(Circular, OddAndEven) {
     }
 }
 
-// A mantissa of -2^31 is the negation of its true magnitude {2^30, iwl + 1}
-// (from word length 31 on, of the largest mantissa at the same word length).
-TEST(Circular, MinusTwoTo31IsTakenAtItsMagnitude) {
-    for (unsigned w = 0; w <= 33; ++w) {
-        for (unsigned e : {0u, 2u, 5u}) {
-            zelo_t x = R(0x80000000, w, e);
-            zelo_t mag = w < 31 ? R(0x40000000, w + 1, e) : R(0x7fffffff, w, e);
-            SCOPED_TRACE(to_string(x));
-            EXPECT_EQ(zelo_sin(x), zelo_neg(zelo_sin(mag)));
-            EXPECT_EQ(zelo_cos(x), zelo_cos(mag));
-            zelo_t neg_mag = w < 31 ? R(0xc0000000, w + 1, e) : R(0x80000001, w, e);
-            EXPECT_EQ(zelo_tan(x), zelo_tan(neg_mag)) << "tangent of -(magnitude)";
-        }
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Error bits. The value never depends on the argument's bits; the sine and
 // cosine keep every one of them; the tangent too, at a pole with the cosine's.
@@ -353,66 +337,16 @@ TEST(Circular, ErrorBits) {
         zelo_t t0 = zelo_tan(x), t = zelo_tan(xe);
         ASSERT_EQ(s, R(uint32_t(s0.mant), s0.iwl, s0.err | e)) << "sin " << to_string(xe);
         ASSERT_EQ(c, R(uint32_t(c0.mant), c0.iwl, c0.err | e)) << "cos " << to_string(xe);
-        ASSERT_EQ(s0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "sin raises only overflow: " << to_string(x);
-        ASSERT_EQ(c0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "cos raises only overflow: " << to_string(x);
+        ASSERT_EQ(s0.err & ~unsigned(OVF), 0u) << "sin raises only overflow: " << to_string(x);
+        ASSERT_EQ(c0.err & ~unsigned(OVF), 0u) << "cos raises only overflow: " << to_string(x);
         if (c0.mant == 0) {
-            ASSERT_EQ(t, R(0x7fffffff, 31, c.err | ZELO_ERR_DOMAIN)) << "tan pole " << to_string(xe);
-            ASSERT_EQ(t0, R(0x7fffffff, 31, c0.err | ZELO_ERR_DOMAIN)) << "tan pole " << to_string(x);
+            ASSERT_EQ(t, R(0x7fffffff, 31, c.err | DOM)) << "tan pole " << to_string(xe);
+            ASSERT_EQ(t0, R(0x7fffffff, 31, c0.err | DOM)) << "tan pole " << to_string(x);
         } else {
             ASSERT_EQ(t, R(uint32_t(t0.mant), t0.iwl, t0.err | e)) << "tan " << to_string(xe);
-            ASSERT_EQ(t0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "tan " << to_string(x);
+            ASSERT_EQ(t0.err & ~unsigned(OVF), 0u) << "tan " << to_string(x);
         }
     }
 }
-
-// ---------------------------------------------------------------------------
-// Inputs the library answers by its own choice, derived by hand.
-
-const Case kSinOpen[] = {
-    // -2^31 at word length 0 is -1 held at its true magnitude {2^30, 1}: -sin 1.
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0xca255700, 1)},
-    {"-1 as {0x80000000, 0}, bits pass", R(0x80000000, 0, 2), R(0xca255700, 1, 2)},
-    // -1024 = -{2^30, 12}: above 2pi with word length 12, the reduction saturates.
-    {"-1024 as {0x80000000, 11}", R(0x80000000, 11), R(0, 31, ZELO_ERR_OVERFLOW)},
-    // -2^30 = -{2^30, 31}: word length 31, the scaling saturates.
-    {"-2^30 as {0x80000000, 30}", R(0x80000000, 30), R(0, 31, ZELO_ERR_OVERFLOW)},
-    // zelo_min is taken as -{0x7fffffff, 31}: word length 31 again.
-    {"zelo_min", R(0x80000000, 31), R(0, 31, ZELO_ERR_OVERFLOW)},
-    // Word lengths above 31 (zelo_init_mask). A zero at 40 is not above 2pi at
-    // that resolution, so it is not reduced; 4/pi times it needs word length 41
-    // and saturates, the octant number is out of range and the answer is f = 0.
-    {"zero at word length 40", R(0, 40), R(0, 31, ZELO_ERR_OVERFLOW)},
-    // 2^31 at word length 32: pi aligned to 32 keeps one bit, the quotient's
-    // word length 32 saturates, and so does everything after it.
-    {"2^31 at word length 32", R(0x40000000, 32), R(0, 31, ZELO_ERR_OVERFLOW)},
-    // From word length 33 on, pi vanishes in the quotient's alignment: the
-    // division reports a zero divisor (domain bit), the rest saturates.
-    {"2^32 at word length 33", R(0x40000000, 33), R(0, 31, ZELO_ERR_OVERFLOW | ZELO_ERR_DOMAIN)},
-    {"-2^39 at word length 40", R(0xc0000000, 40), R(0, 31, ZELO_ERR_OVERFLOW | ZELO_ERR_DOMAIN)},
-    {"-2^31 mantissa at word length 40", R(0x80000000, 40), R(0, 31, ZELO_ERR_OVERFLOW | ZELO_ERR_DOMAIN)},
-};
-
-const Case kCosOpen[] = {
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x22945016, 1)},
-    {"-1024 as {0x80000000, 11}", R(0x80000000, 11), R(0, 31, ZELO_ERR_OVERFLOW)},
-    {"zelo_min", R(0x80000000, 31), R(0, 31, ZELO_ERR_OVERFLOW)},
-    {"zero at word length 40", R(0, 40, 2), R(0, 31, ZELO_ERR_OVERFLOW | ZELO_ERR_UNDERFLOW)},
-    {"2^31 at word length 32", R(0x40000000, 32), R(0, 31, ZELO_ERR_OVERFLOW)},
-    {"2^32 at word length 33", R(0x40000000, 33), R(0, 31, ZELO_ERR_OVERFLOW | ZELO_ERR_DOMAIN)},
-};
-
-const Case kTanOpen[] = {
-    // sin and cos of -1 as above: the quotient is tan(-1) of the table.
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9c536eac, 1)},
-    // every saturated cosine is zero: a pole
-    {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
-    {"-1024 as {0x80000000, 11}", R(0x80000000, 11, 1), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
-    {"zero at word length 40", R(0, 40), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
-    {"2^32 at word length 33", R(0x40000000, 33), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
-};
-
-TEST(Sin, OpenInputs) { check_table(zelo_sin, "sin", kSinOpen); }
-TEST(Cos, OpenInputs) { check_table(zelo_cos, "cos", kCosOpen); }
-TEST(Tan, OpenInputs) { check_table(zelo_tan, "tan", kTanOpen); }
 
 }  // namespace

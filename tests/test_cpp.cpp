@@ -29,8 +29,8 @@ const zelo_t kRecords[] = {
     R(0x06666666, 1), R(0xf999999a, 1),  R(1, 0),           R(0xffffffff, 0),  R(0x7fffffff, 0),
     R(0x80000000, 0), R(0x80000000, 1),  R(0x40000000, 11), R(0x10000000, 1),  R(0x64000000, 7),
     R(0x70000000, 3), R(0x90000000, 3),  R(0x40000000, 30), R(0xc0000001, 30), R(3, 5),
-    R(0x12345678, 5, ZELO_ERR_UNDERFLOW), R(0xa0000000, 1, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW),
-    R(0x40000000, 4, 0x10), R(0x55555555, 20, 7), R(0x80000001, 5),
+    R(0x12345678, 5, UNF), R(0xa0000000, 1, DOM | OVF),
+    R(0x40000000, 4, 0x10), R(0x55555555, 20, OVF | UNF | DOM), R(0x80000001, 5),
 };
 
 bool same(number a, zelo_t b) { return a.mant() == b.mant && a.iwl() == b.iwl && a.err() == b.err; }
@@ -141,11 +141,11 @@ TEST(Cpp, AccessAndPredicates) {
         EXPECT_EQ(x.to_long(), zelo_tol(a));
         EXPECT_EQ(signbit(x), zelo_sign(a) == 1);
         EXPECT_EQ(x.any_error(), zelo_errtstset(a) == 1);
-        EXPECT_EQ(x.overflow(), zelo_errisset(a, ZELO_ERR_OVERFLOW) == 1);
-        EXPECT_EQ(x.underflow(), zelo_errisset(a, ZELO_ERR_UNDERFLOW) == 1);
-        EXPECT_EQ(x.domain(), zelo_errisset(a, ZELO_ERR_DOMAIN) == 1);
-        zelo_t ip_c = R(0xdeadbeef, 9, 9);
-        number ip = R(0x12345, 3, 1);
+        EXPECT_EQ(x.overflow(), zelo_errisset(a, OVF) == 1);
+        EXPECT_EQ(x.underflow(), zelo_errisset(a, UNF) == 1);
+        EXPECT_EQ(x.domain(), zelo_errisset(a, DOM) == 1);
+        zelo_t ip_c = R(0xdeadbeef, 9, OVF | 0x8);
+        number ip = R(0x12345, 3, OVF);
         EXPECT_TRUE(same(modf(x, &ip), zelo_modf(a, &ip_c)));
         EXPECT_TRUE(same(ip, ip_c));
         EXPECT_TRUE(same(modf(x, nullptr), zelo_modf(a, nullptr)));
@@ -161,20 +161,20 @@ TEST(Cpp, Construction) {
         {"int -3", number(-3), R(0xd0000000, 3)},
         {"int 100", number(100), R(0x32000000, 8)},
         {"int 2^30", number(1 << 30), R(0x40000000, 31)},
-        {"int 2^30 + 1", number((1 << 30) + 1), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-        {"int INT_MIN", number(INT_MIN), R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+        {"int 2^30 + 1", number((1 << 30) + 1), R(0x7fffffff, 31, OVF)},
+        {"int INT_MIN", number(INT_MIN), R(0x80000000, 31, OVF)},
         {"short -1", number(short(-1)), R(0xc0000000, 1)},
         {"unsigned char 5", number(static_cast<unsigned char>(5)), R(0x28000000, 4)},
         {"long 12345", number(12345L), R(0x30390000, 15)},
-        {"long LONG_MIN", number(LONG_MIN), R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
-        {"long long -2^40", number(-(1LL << 40)), R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+        {"long LONG_MIN", number(LONG_MIN), R(0x80000000, 31, OVF)},
+        {"long long -2^40", number(-(1LL << 40)), R(0x80000000, 31, OVF)},
         {"long long -3", number(-3LL), R(0xd0000000, 3)},
-        {"unsigned 2^31", number(0x80000000u), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-        {"unsigned long long max", number(~0ull), R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
+        {"unsigned 2^31", number(0x80000000u), R(0x7fffffff, 31, OVF)},
+        {"unsigned long long max", number(~0ull), R(0x7fffffff, 31, OVF)},
         {"double 1.5", number(1.5), R(0x30000000, 2)},
         {"double -0.1", number(-0.1), R(0xf999999a, 1)},
         {"float 0.5", number(0.5f), R(0x20000000, 1)},
-        {"raw record", number(R(0x12345678, 40, 0x8001)), R(0x12345678, 40, 0x8001)},
+        {"raw record", number(R(0x12345678, 40, OVF | 0x8000)), R(0x12345678, 40, OVF | 0x8000)},
         {"from_mask", number::from_mask(0x12345678, 5), R(0x12345678, 5)},
         {"zero", number::zero(), R(0, 0)},
         {"one", number::one(), R(0x40000000, 1)},
@@ -311,10 +311,10 @@ TEST(Cpp, StreamOutput) {
     const Row rows[] = {
         {R(0x30000000, 2), "1.5 {0x30000000, 2}"},
         {R(0xd0000000, 3), "-3 {0xd0000000, 3}"},
-        {R(0x7fffffff, 31, ZELO_ERR_OVERFLOW), "2147483647 {0x7fffffff, 31, OVERFLOW}"},
-        {R(0, 1, ZELO_ERR_UNDERFLOW | ZELO_ERR_DOMAIN), "0 {0x00000000, 1, UNDERFLOW|DOMAIN}"},
+        {R(0x7fffffff, 31, OVF), "2147483647 {0x7fffffff, 31, OVERFLOW}"},
+        {R(0, 1, UNF | DOM), "0 {0x00000000, 1, UNDERFLOW|DOMAIN}"},
         {R(0x06666666, 1, 0x8010), "0.1 {0x06666666, 1, 0x8010}"},
-        {R(0x40000000, 0, 0x1f), "0.5 {0x40000000, 0, OVERFLOW|UNDERFLOW|DOMAIN|0x18}"},
+        {R(0x40000000, 0, OVF | UNF | DOM | 0x18), "0.5 {0x40000000, 0, OVERFLOW|UNDERFLOW|DOMAIN|0x18}"},
     };
     for (const Row &row : rows) {
         std::ostringstream os;
@@ -325,7 +325,7 @@ TEST(Cpp, StreamOutput) {
 
 TEST(Cpp, ErrorNames) {
     EXPECT_EQ(zelo::error_names(0), "none");
-    EXPECT_EQ(zelo::error_names(ZELO_ERR_DOMAIN), "DOMAIN");
+    EXPECT_EQ(zelo::error_names(DOM), "DOMAIN");
     EXPECT_EQ(zelo::error_names(7), "OVERFLOW|UNDERFLOW|DOMAIN");
     EXPECT_EQ(zelo::error_names(0x8005), "OVERFLOW|DOMAIN|0x8000");
     EXPECT_EQ(zelo::error_names(0x10), "0x10");

@@ -11,32 +11,32 @@ namespace {
 struct HypCase { const char *name; zelo_t x, sinh, cosh, tanh; };
 
 void check(const HypCase &c) {
-    EXPECT_EQ(zelo_sinh(c.x), c.sinh) << "sinh: " << c.name << "  x=" << to_string(c.x);
-    EXPECT_EQ(zelo_cosh(c.x), c.cosh) << "cosh: " << c.name << "  x=" << to_string(c.x);
-    EXPECT_EQ(zelo_tanh(c.x), c.tanh) << "tanh: " << c.name << "  x=" << to_string(c.x);
+    expect_row(zelo_sinh, "sinh", Case{c.name, c.x, c.sinh});
+    expect_row(zelo_cosh, "cosh", Case{c.name, c.x, c.cosh});
+    expect_row(zelo_tanh, "tanh", Case{c.name, c.x, c.tanh});
 }
 
 constexpr zelo_t kOne = R(0x40000000, 1);
 constexpr zelo_t kMinusOne = R(0xc0000000, 1);
 constexpr zelo_t kHalfE20 = R(0x73ac222c, 28);       // e^20 / 2
 constexpr zelo_t kMinusHalfE20 = R(0x8c53ddd4, 28);  // -e^20 / 2
-constexpr zelo_t kSaturated = R(0, 1, ZELO_ERR_OVERFLOW | ZELO_ERR_UNDERFLOW);
-constexpr zelo_t kTanhSaturated = R(0x40000000, 1, ZELO_ERR_OVERFLOW | ZELO_ERR_UNDERFLOW);
+constexpr zelo_t kSaturated = R(0, 1, OVF | UNF);
+constexpr zelo_t kTanhSaturated = R(0x40000000, 1, OVF | UNF);
 
 // Rows with all three functions known.
 const HypCase kHyp[] = {
     {"0", R(0, 1), R(0, 1), kOne, R(0, 0)},
     // e^0 is exactly 1, with the argument's bits
-    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0, 1, 3), R(0x40000000, 1, 3), R(0, 0, 3)},
+    {"0 at word length 5 with bits 3", R(0, 5, OVF | UNF), R(0, 1, OVF | UNF), R(0x40000000, 1, OVF | UNF), R(0, 0, OVF | UNF)},
     {"1", R(0x40000000, 1), R(0x4b367f14, 1), R(0x62c1d544, 1), R(0x30bdf56c, 1)},
     {"-1", R(0xc0000000, 1), R(0xb4c980ec, 1), R(0x62c1d544, 1), R(0xcf420a94, 1)},
     {"5", R(0x50000000, 3), R(0x4a34059c, 7), R(0x4a35bf2c, 7), R(0x3ffe8300, 1)},
     {"10: e^-10 vanishes in the alignment", R(0x50000000, 4), R(0x560a773c, 14), R(0x560a773c, 14), kOne},
     {"20", R(0x50000000, 5), kHalfE20, kHalfE20, kOne},
     {"-20", R(0xb0000000, 5), kMinusHalfE20, kHalfE20, kMinusOne},
-    {"20.5: e^-20.5 underflows", R(0x52000000, 5), R(0x73ac222c, 28, 2), R(0x73ac222c, 28, 2),
-     R(0x40000000, 1, 2)},
-    {"-20.5", R(0xae000000, 5), R(0x8c53ddd4, 28, 2), R(0x73ac222c, 28, 2), R(0xc0000000, 1, 2)},
+    {"20.5: e^-20.5 underflows", R(0x52000000, 5), R(0x73ac222c, 28, UNF), R(0x73ac222c, 28, UNF),
+     R(0x40000000, 1, UNF)},
+    {"-20.5", R(0xae000000, 5), R(0x8c53ddd4, 28, UNF), R(0x73ac222c, 28, UNF), R(0xc0000000, 1, UNF)},
     {"21", R(0x54000000, 5), kSaturated, kSaturated, kTanhSaturated},
     {"-21", R(0xac000000, 5), kSaturated, kSaturated, kTanhSaturated},
     {"25", R(0x64000000, 5), kSaturated, kSaturated, kTanhSaturated},
@@ -47,13 +47,11 @@ const HypCase kHyp[] = {
 
 TEST(Hyperbolic, Table) { for (const auto &c : kHyp) check(c); }
 
-struct UnCase { const char *name; zelo_t x, want; };
-
-const UnCase kSinhCosh[] = {
+const Case kSinhCosh[] = {
     {"sinh 0.5", R(0x40000000, 0), R(0x2159a033, 1)},
     {"cosh 0.5", R(0x40000000, 0), R(0x482b066c, 1)},
 };
-const UnCase kTanh[] = {
+const Case kTanh[] = {
     {"0.25", R(0x20000000, 0), R(0x0facbf48, 1)},
     {"0.5", R(0x40000000, 0), R(0x1d9353c4, 1)},
     {"-0.5", R(0xc0000000, 0), R(0xe26cac3c, 1)},
@@ -106,40 +104,6 @@ TEST(Tanh, ExactlyOneFrom10_5To20) {
     }
 }
 
-// Inputs outside the model. The mantissa -2^31 is negated at its true
-// magnitude, so it has the values of the same number held otherwise: zelo_min
-// saturates as -25 does, and {0x80000000, 0} is -1.
-const HypCase kHypOpen[] = {
-    {"zelo_min", R(0x80000000, 31), kSaturated, kSaturated, kTanhSaturated},
-    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0), R(0xb4c980ec, 1), R(0x62c1d544, 1),
-     R(0xcf420a94, 1)},
-    // Word lengths above 31: zero is exactly 0; any other value saturates.
-    {"0 at word length 40 with bits 7", R(0, 40, 7), R(0, 1, 7), R(0x40000000, 1, 7), R(0, 0, 7)},
-    {"1 at word length 40", R(1, 40), kSaturated, kSaturated, kTanhSaturated},
-    {"-1 at word length 40", R(0xffffffff, 40), kSaturated, kSaturated, kTanhSaturated},
-};
-
-TEST(Hyperbolic, OpenInputs) { for (const auto &c : kHypOpen) check(c); }
-
-// The mantissa -2^31 at word length w <= 30 is -2^w, which ordinary arithmetic
-// produces (floor(-1.5) is {0x80000000, 1}): it has the hyperbolic functions of
-// -2^w held as {0xc0000000, w + 1}.
-TEST(Hyperbolic, MinimumMantissaIsItsValue) {
-    for (unsigned w = 0; w <= 30; ++w)
-        for (unsigned e : {0u, 2u, 5u}) {
-            zelo_t x = R(0x80000000, w, e), same = R(0xc0000000, w + 1, e);
-            EXPECT_EQ(zelo_sinh(x), zelo_sinh(same)) << "w = " << w;
-            EXPECT_EQ(zelo_cosh(x), zelo_cosh(same)) << "w = " << w;
-            EXPECT_EQ(zelo_tanh(x), zelo_tanh(same)) << "w = " << w;
-        }
-    zelo_t m2;
-    zelo_init_i(&m2, -2);
-    zelo_t f = zelo_floor(R(0xa0000000, 1));   // floor(-1.5)
-    EXPECT_EQ(f, R(0x80000000, 1));
-    EXPECT_EQ(zelo_sinh(f), zelo_sinh(m2));
-    EXPECT_LT(zelo_tod(zelo_sinh(f)), -3.6);
-}
-
 // cosh is even and tanh odd exactly wherever the argument has a negation and
 // nothing saturates; sinh is odd up to the one bit that the final product
 // truncates toward minus infinity.
@@ -151,7 +115,7 @@ TEST(Hyperbolic, Symmetry) {
         zelo_t nx = zelo_neg(x);
         ASSERT_EQ(zelo_cosh(x), zelo_cosh(nx)) << to_string(x);
         zelo_t s = zelo_sinh(x), ns = zelo_sinh(nx), t = zelo_tanh(x);
-        if (s.err & ZELO_ERR_OVERFLOW) continue;   // both saturate to the same {0, 1}
+        if (s.err & OVF) continue;   // both saturate to the same {0, 1}
         ASSERT_EQ(zelo_tanh(nx), zelo_neg(t)) << to_string(x);
         ASSERT_EQ(ns.err, s.err) << to_string(x);
         ASSERT_LE(std::fabs(zelo_tod(s) + zelo_tod(ns)), std::ldexp(1.0, int(s.iwl) - 31)) << to_string(x);

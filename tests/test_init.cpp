@@ -12,9 +12,7 @@
 
 namespace {
 
-struct IntCase { long long x; zelo_t want; };
-
-const IntCase kIntCases[] = {
+const SetCase<long long> kIntCases[] = {
     {0, R(0, 1)},
     {1, R(0x40000000, 1)},
     {-1, R(0xc0000000, 1)},
@@ -27,34 +25,28 @@ const IntCase kIntCases[] = {
     {12345, R(0x30390000, 15)},
     {1 << 30, R(0x40000000, 31)},
     {-(1 << 30), R(0xc0000000, 31)},
-    {(1 << 30) + 1, R(0x7fffffff, 31, 1)},
-    {INT_MAX, R(0x7fffffff, 31, 1)},
-    {INT_MIN, R(0x80000000, 31, 1)},
-    {-(1 << 30) - 1, R(0x80000000, 31, 1)},
+    {(1 << 30) + 1, R(0x7fffffff, 31, OVF)},
+    {INT_MAX, R(0x7fffffff, 31, OVF)},
+    {INT_MIN, R(0x80000000, 31, OVF)},
+    {-(1 << 30) - 1, R(0x80000000, 31, OVF)},
 };
 
 TEST(Init, FromInt) {
-    for (const auto &c : kIntCases) {
-        zelo_t z{};
-        ASSERT_EQ(zelo_init_i(&z, int(c.x)), 0);
-        EXPECT_EQ(z, c.want) << "init_i(" << c.x << ")";
-        zelo_t l{};
-        ASSERT_EQ(zelo_init_l(&l, long(c.x)), 0);
-        EXPECT_EQ(l, c.want) << "init_l(" << c.x << ")";
-    }
+    check_table(zelo_init_i, "init_i", kIntCases);
+    check_table(zelo_init_l, "init_l", kIntCases);
 }
 
 TEST(Init, FromLongBeyondInt) {
     // LONG_MAX and LONG_MIN lie beyond +-2^30 whether long has 32 or 64 bits.
     zelo_t z{};
     zelo_init_l(&z, LONG_MAX);
-    EXPECT_EQ(z, R(0x7fffffff, 31, 1));
+    EXPECT_EQ(z, R(0x7fffffff, 31, OVF));
     zelo_init_l(&z, LONG_MIN);
-    EXPECT_EQ(z, R(0x80000000, 31, 1));
+    EXPECT_EQ(z, R(0x80000000, 31, OVF));
     if (sizeof(long) <= 4) GTEST_SKIP() << "long has 32 bits here: no value beyond 2^32";
     // written through int64_t so that the line also compiles where long has 32 bits
     zelo_init_l(&z, static_cast<long>(int64_t{1} << 40));
-    EXPECT_EQ(z, R(0x7fffffff, 31, 1));
+    EXPECT_EQ(z, R(0x7fffffff, 31, OVF));
 }
 
 TEST(Init, RawAndZero) {
@@ -93,22 +85,20 @@ TEST(Init, RecordsAtEveryAlignedAddress) {
         EXPECT_EQ(*z, R(0x2c000000, 3)) << "offset " << off;
         EXPECT_EQ(zelo_min_iwl(z), z);
         EXPECT_EQ(*z, R(0x58000000, 2)) << "offset " << off;
-        EXPECT_EQ(zelo_erraddset(z, ZELO_ERR_DOMAIN), 0);
-        EXPECT_EQ(zelo_modf(*z, ip), R(0x18000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
-        EXPECT_EQ(*ip, R(0x40000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
+        EXPECT_EQ(zelo_erraddset(z, DOM), 0);
+        EXPECT_EQ(zelo_modf(*z, ip), R(0x18000000, 2, DOM)) << "offset " << off;
+        EXPECT_EQ(*ip, R(0x40000000, 2, DOM)) << "offset " << off;
         unsigned char bytes[sizeof(zelo_t)];   // the bytes written are the record's, in place
         std::memcpy(bytes, buf + off, sizeof bytes);
         zelo_t copy;
         std::memcpy(&copy, bytes, sizeof copy);
-        EXPECT_EQ(copy, R(0x58000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
+        EXPECT_EQ(copy, R(0x58000000, 2, DOM)) << "offset " << off;
         for (size_t k = 0; k < sizeof buf; ++k)   // nothing written outside the two records
             EXPECT_TRUE(buf[k] == 0xa5 || (k >= off && k < off + 16)) << "byte " << k << ", offset " << off;
     }
 }
 
-struct DoubleCase { double x; zelo_t want; };
-
-const DoubleCase kDoubleCases[] = {
+const SetCase<double> kDoubleCases[] = {
     {1.5, R(0x30000000, 2)},
     {-1.5, R(0xd0000000, 2)},
     {0.1, R(0x06666666, 1)},
@@ -122,24 +112,20 @@ const DoubleCase kDoubleCases[] = {
     {std::numeric_limits<double>::denorm_min(), R(0, 1)},
     {0x1p-30, R(1, 1)},
     {0x1p30, R(0x40000000, 31)},
-    {0x1p30 + 0.5, R(0x7fffffff, 31, 1)},
+    {0x1p30 + 0.5, R(0x7fffffff, 31, OVF)},
     {-0x1p30, R(0xc0000000, 31)},
-    {-1e10, R(0x80000000, 31, 1)},
-    {HUGE_VAL, R(0x7fffffff, 31, 1)},
-    {-HUGE_VAL, R(0x80000000, 31, 1)},
-    {std::numeric_limits<double>::quiet_NaN(), R(0x80000000, 31, 1)},
+    {-1e10, R(0x80000000, 31, OVF)},
+    {HUGE_VAL, R(0x7fffffff, 31, OVF)},
+    {-HUGE_VAL, R(0x80000000, 31, OVF)},
+    {std::numeric_limits<double>::quiet_NaN(), R(0x80000000, 31, OVF)},
     {3.1415926534682512, R(0x3243f6a8, 3)},   // one bit of headroom
 };
 
 TEST(Init, FromDouble) {
-    for (const auto &c : kDoubleCases) {
-        zelo_t z{};
-        ASSERT_EQ(zelo_init_d(&z, c.x), 0);
-        EXPECT_EQ(z, c.want) << "init_d(" << c.x << ")";
-    }
+    check_table(zelo_init_d, "init_d", kDoubleCases);
     zelo_t n{};
     zelo_init_d(&n, -std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(n, R(0x80000000, 31, 1));
+    EXPECT_EQ(n, R(0x80000000, 31, OVF));
 }
 
 // The double constructor matches the doubling loop of its definition on many values.
@@ -155,7 +141,7 @@ TEST(Init, FromDoubleMatchesDefinition) {
         zelo_t z{};
         zelo_init_d(&z, x);
         if (w == 32) {
-            EXPECT_EQ(z, R(x > 0 ? 0x7fffffffu : 0x80000000u, 31, 1)) << x;
+            EXPECT_EQ(z, R(x > 0 ? 0x7fffffffu : 0x80000000u, 31, OVF)) << x;
         } else {
             double m = std::trunc(std::ldexp(x, 31 - w));
             EXPECT_EQ(z, R(uint32_t(int32_t(m)), unsigned(w))) << x;
@@ -171,7 +157,7 @@ TEST(Convert, ToIntegerIsFloor) {
     EXPECT_EQ(zelo_tol(zelo_min), -2147483648L);
     EXPECT_EQ(zelo_toi(R(0x40000000, 0)), 0);
     EXPECT_EQ(zelo_toi(R(0xc0000000, 0)), -1);
-    EXPECT_EQ(zelo_toi(R(0xa0000000, 1, 7)), -2);      // error set not read
+    EXPECT_EQ(zelo_toi(R(0xa0000000, 1, OVF | UNF | DOM)), -2);      // error set not read
 }
 
 TEST(Convert, ToDoubleIsExact) {
@@ -186,7 +172,7 @@ TEST(Convert, ToDoubleIsExact) {
 
 TEST(Normalize, Examples) {
     struct { zelo_t in, want; } cases[] = {
-        {R(0, 17, 3), R(0, 1, 3)},
+        {R(0, 17, OVF | UNF), R(0, 1, OVF | UNF)},
         {R(3, 5), R(0x30, 1)},
         {R(1, 31), R(0x40000000, 1)},
         {R(0xc0000001, 3), R(0x80000002, 2)},
@@ -194,7 +180,7 @@ TEST(Normalize, Examples) {
         {R(0x80000000, 31), R(0x80000000, 31)},
         {R(0x00000001, 1), R(0x00000001, 1)},
         {R(0x00000001, 0), R(0x00000001, 0)},
-        {R(0x20000000, 2, 4), R(0x40000000, 1, 4)},
+        {R(0x20000000, 2, DOM), R(0x40000000, 1, DOM)},
         {R(0xffffffff, 31), R(0xc0000000, 1)},
         {R(1, 0xffff), R(0x40000000, 0xffff - 30)},
     };

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr unsigned kOv = ZELO_ERR_OVERFLOW, kUn = ZELO_ERR_UNDERFLOW, kDom = ZELO_ERR_DOMAIN;
 
 // ---------------------------------------------------------------------------
 // Model: the arctangent's branches and kernel and the arcsine's and
@@ -86,7 +85,7 @@ zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
 
 zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
     zelo_t a = magnitude(x);
-    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, kDom | x.err);
+    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, DOM | x.err);
     if (zelo_eq(a, zelo_1)) return with_bits(zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1), x.err);
     zelo_t x2 = zelo_mul(x, x);
     note(tr, "x2", x2);
@@ -100,7 +99,7 @@ zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
 }
 
 zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
-    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, kDom | x.err);
+    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, DOM | x.err);
     if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1, x.err);
     if (zelo_eq(x, zelo_1)) return R(0, 0, x.err);
     if (zelo_eq(x, R(0xc0000000, 1))) return with_bits(zelo_pi, x.err);
@@ -206,7 +205,7 @@ TEST(AsinAcosWorked, EdgeIntermediates) {
     // -1 + 2^-30: the pre-shift of the square rounds toward -inf, x^2 = 1 exactly
     Trace tm;
     model_asin(R(0xc0000001, 1), &tm);
-    check_steps("asin -1 + 2^-30", tm, {{"x2", R(0x40000000, 1)}, {"s", R(0, 0, kUn)}});
+    check_steps("asin -1 + 2^-30", tm, {{"x2", R(0x40000000, 1)}, {"s", R(0, 0, UNF)}});
 }
 
 // ---------------------------------------------------------------------------
@@ -214,11 +213,11 @@ TEST(AsinAcosWorked, EdgeIntermediates) {
 
 const Case kAtan[] = {
     {"1", R(0x40000000, 1), R(0x6487ed51, 0)},
-    {"1 keeps the argument's bits", R(0x40000000, 1, 6), R(0x6487ed51, 0, 6)},
+    {"1 keeps the argument's bits", R(0x40000000, 1, UNF | DOM), R(0x6487ed51, 0, UNF | DOM)},
     {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 0)},
     {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 0)},
     {"-1", R(0xc0000000, 1), R(0x9b7812af, 0)},
-    {"-1 keeps the bits", R(0xc0000000, 1, 3), R(0x9b7812af, 0, 3)},
+    {"-1 keeps the bits", R(0xc0000000, 1, OVF | UNF), R(0x9b7812af, 0, OVF | UNF)},
     {"tan(pi/8) takes the small branch", R(0x3504f334, 0), R(0x1921fb56, 1)},
     {"one above tan(pi/8): middle branch", R(0x3504f335, 0), R(0x1921fb50, 1)},
     {"just below tan(3pi/8): middle", R(0x4d413ccc, 2), R(0x4b65f1fc, 1)},
@@ -229,7 +228,7 @@ const Case kAtan[] = {
     {"65536", R(0x40000000, 17), R(0x6487ed50, 1)},
     {"2^29", R(0x40000000, 30), R(0x6487ed50, 1)},
     {"zelo_max", R(0x7fffffff, 31), R(0x6487ed50, 1)},
-    {"zelo_max with bits", R(0x7fffffff, 31, 2), R(0x6487ed50, 1, 2)},
+    {"zelo_max with bits", R(0x7fffffff, 31, UNF), R(0x6487ed50, 1, UNF)},
     {"0.3 normalized", R(0x13333333, 1), R(0x12a73a68, 1)},
     {"2", R(0x40000000, 2), R(0x46db8650, 1)},
     {"6", R(0x60000000, 3), R(0x59f62188, 1)},
@@ -237,27 +236,27 @@ const Case kAtan[] = {
     {"3", R(0x60000000, 2), R(0x4ff05da8, 1)},
     {"-3", R(0xa0000000, 2), R(0xb00fa258, 1)},
     {"1.25 as {5, 29}: a - 1 vanishes", R(5, 29), R(0x3243f6a8, 1)},
-    {"1.25 as {5, 29}: the bits survive the vanished quotient", R(5, 29, 7), R(0x3243f6a8, 1, 7)},
-    {"{0x64, 20}: the square saturates", R(0x64, 20), R(0x03200000, 1, kOv)},
-    {"{0x64, 20} with bits", R(0x64, 20, 4), R(0x03200000, 1, kOv | 4)},
-    {"zero at word length 31", R(0, 31), R(0x7fffffff, 31, kOv)},
-    {"zero at word length 31 with bits", R(0, 31, 2), R(0x7fffffff, 31, kOv | 2)},
+    {"1.25 as {5, 29}: the bits survive the vanished quotient", R(5, 29, OVF | UNF | DOM), R(0x3243f6a8, 1, OVF | UNF | DOM)},
+    {"{0x64, 20}: the square saturates", R(0x64, 20), R(0x03200000, 1, OVF)},
+    {"{0x64, 20} with bits", R(0x64, 20, DOM), R(0x03200000, 1, OVF | 4)},
+    {"zero at word length 31", R(0, 31), R(0x7fffffff, 31, OVF)},
+    {"zero at word length 31 with bits", R(0, 31, UNF), R(0x7fffffff, 31, OVF | 2)},
     {"2^-31", R(1, 0), R(0, 1)},
     {"-2^-31", R(0xffffffff, 0), R(0, 1)},
 };
 
 const Case kAsin[] = {
     {"1", R(0x40000000, 1), R(0x6487ed51, 1)},
-    {"1 with bits 2 and 4", R(0x40000000, 1, 6), R(0x6487ed51, 1, 6)},
+    {"1 with bits 2 and 4", R(0x40000000, 1, UNF | DOM), R(0x6487ed51, 1, UNF | DOM)},
     {"-1", R(0xc0000000, 1), R(0x9b7812af, 1)},
-    {"-1 with bits 2 and 4", R(0xc0000000, 1, 6), R(0x9b7812af, 1, 6)},
+    {"-1 with bits 2 and 4", R(0xc0000000, 1, UNF | DOM), R(0x9b7812af, 1, UNF | DOM)},
     {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 1)},
     {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 1)},
     {"-1 as {0xffffffff, 31}", R(0xffffffff, 31), R(0x9b7812af, 1)},
-    {"just above 1 with bits 3", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom | 3)},
-    {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
-    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
-    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
+    {"just above 1 with bits 3", R(0x40000001, 1, OVF | UNF), R(0x7fffffff, 31, DOM | 3)},
+    {"2", R(0x40000000, 2), R(0x7fffffff, 31, DOM)},
+    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, DOM)},
+    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, DOM)},
     {"0.5", R(0x20000000, 1), R(0x2182df54, 1)},
     {"-0.5", R(0xe0000000, 1), R(0xde7d20ac, 1)},
     {"0.8", R(0x33333333, 1), R(0x3b591ffe, 1)},
@@ -266,32 +265,32 @@ const Case kAsin[] = {
     {"-1 + 2^-31: magnitude is not 1", R(0x80000001, 0), R(0x9b7892b0, 1)},
     {"2^-7", R(0x01000000, 0), R(0x00800154, 1)},
     {"2^-31: dividend vanishes", R(1, 0), R(0, 1)},
-    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0, 1, kOv)},
-    {"zero {0, 0, 5}: dividend vanishes, bits kept", R(0, 0, 5), R(0, 1, 5)},
-    {"zero {0, 1, 5}: bits pass", R(0, 1, 5), R(0, 1, 5)},
+    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0, 1, OVF)},
+    {"zero {0, 0, 5}: dividend vanishes, bits kept", R(0, 0, OVF | DOM), R(0, 1, OVF | DOM)},
+    {"zero {0, 1, 5}: bits pass", R(0, 1, OVF | DOM), R(0, 1, OVF | DOM)},
 };
 
 const Case kAcos[] = {
     {"1", R(0x40000000, 1), R(0, 0)},
-    {"1 with bits", R(0x40000000, 1, 7), R(0, 0, 7)},
+    {"1 with bits", R(0x40000000, 1, OVF | UNF | DOM), R(0, 0, OVF | UNF | DOM)},
     {"1 as {1, 31}", R(1, 31), R(0, 0)},
     {"-1", R(0xc0000000, 1), R(0x6487ed51, 2)},
-    {"-1 with bits", R(0xc0000000, 1, 6), R(0x6487ed51, 2, 6)},
-    {"just above 1 with bits 3", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom | 3)},
-    {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
-    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
-    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
+    {"-1 with bits", R(0xc0000000, 1, UNF | DOM), R(0x6487ed51, 2, UNF | DOM)},
+    {"just above 1 with bits 3", R(0x40000001, 1, OVF | UNF), R(0x7fffffff, 31, DOM | 3)},
+    {"2", R(0x40000000, 2), R(0x7fffffff, 31, DOM)},
+    {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, DOM)},
+    {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, DOM)},
     {"0.5", R(0x20000000, 1), R(0x43050df6, 1)},
     {"-0.5", R(0xe0000000, 1), R(0x43056654, 2)},
     {"0.8", R(0x33333333, 1), R(0x292ecd4e, 1)},
     {"1 - 2^-30", R(0x3fffffff, 1), R(0x00010000, 1)},
-    {"-1 + 2^-30: zero root vanishes in alignment, its bit kept", R(0xc0000001, 1), R(0x6487ed50, 2, kUn)},
+    {"-1 + 2^-30: zero root vanishes in alignment, its bit kept", R(0xc0000001, 1), R(0x6487ed50, 2, UNF)},
     {"1 - 2^-31", R(0x7fffffff, 0), R(0x00008000, 1)},
     {"-1 + 2^-31 compares equal to -1", R(0x80000001, 0), R(0x6487ed51, 2)},
     {"2^-7", R(0x01000000, 0), R(0x6407ebfc, 1)},
-    {"2^-31: divisor vanishes", R(1, 0), R(0x6487ed50, 1, kDom)},
-    {"2^-30: quotient word length above 31", R(2, 0), R(0x6487ed50, 1, kOv)},
-    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0x6487ed50, 1, kOv)},
+    {"2^-31: divisor vanishes", R(1, 0), R(0x6487ed50, 1, DOM)},
+    {"2^-30: quotient word length above 31", R(2, 0), R(0x6487ed50, 1, OVF)},
+    {"0.125 at word length 20: square saturates", R(0x100, 20), R(0x6487ed50, 1, OVF)},
 };
 
 TEST(Atan, Table) { check_table(zelo_atan, "atan", kAtan); }
@@ -305,8 +304,8 @@ TEST(Atan, Zero) {
         for (unsigned w = 0; w <= 15; ++w)
             EXPECT_EQ(zelo_atan(R(0, w, e)), R(0, 1, e)) << "zero, word length " << w << ", err " << e;
         for (unsigned w = 16; w <= 30; ++w)
-            EXPECT_EQ(zelo_atan(R(0, w, e)), R(0, 1, e | kOv)) << "zero, word length " << w << ", err " << e;
-        EXPECT_EQ(zelo_atan(R(0, 31, e)), R(0x7fffffff, 31, e | kOv)) << "zero, word length 31, err " << e;
+            EXPECT_EQ(zelo_atan(R(0, w, e)), R(0, 1, e | OVF)) << "zero, word length " << w << ", err " << e;
+        EXPECT_EQ(zelo_atan(R(0, 31, e)), R(0x7fffffff, 31, e | OVF)) << "zero, word length 31, err " << e;
     }
 }
 
@@ -337,8 +336,8 @@ TEST(AsinAcos, DomainAnswerKeepsBits) {
         zelo_t x = rng.record();
         if (!zelo_gtr(magnitude(x), zelo_1)) continue;
         ++seen;
-        ASSERT_EQ(zelo_asin(x), R(0x7fffffff, 31, kDom | x.err)) << to_string(x);
-        ASSERT_EQ(zelo_acos(x), R(0x7fffffff, 31, kDom | x.err)) << to_string(x);
+        ASSERT_EQ(zelo_asin(x), R(0x7fffffff, 31, DOM | x.err)) << to_string(x);
+        ASSERT_EQ(zelo_acos(x), R(0x7fffffff, 31, DOM | x.err)) << to_string(x);
     }
     EXPECT_GT(seen, 10000);
 }
@@ -441,85 +440,19 @@ TEST(AsinAcos, ArgumentBitsPass) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Inputs the library answers by its own choice, derived by hand. A mantissa
-// of -2^31 is taken at its true magnitude: {2^30, iwl + 1} below word length
-// 31, {0x7fffffff, iwl} from 31 on.
-
-const Case kAtanOpen[] = {
-    // -1: the magnitude is exactly 1, so the exact answer -pi/4 with the bits.
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 0)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 5), R(0x9b7812af, 0, 5)},
-    // -2: the negation of atan 2 = {0x46db8650, 1}.
-    {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0xb92479b0, 1)},
-    // -32768: the negation of atan {0x40000000, 16} = {0x64876d50, 1}.
-    {"-32768 as {0x80000000, 15}", R(0x80000000, 15), R(0x9b7892b0, 1)},
-    // -65536 and zelo_min: larger than 32768, so -{0x6487ed50, 1}.
-    {"-65536 as {0x80000000, 16}", R(0x80000000, 16), R(0x9b7812b0, 1)},
-    {"zelo_min", R(0x80000000, 31), R(0x9b7812b0, 1)},
-    // 1/a at word length 31 keeps one bit of the dividend, so the bits pass.
-    {"zelo_min with bits", R(0x80000000, 31, 6), R(0x9b7812b0, 1, 6)},
-    // Word lengths above 31: 1/a aligns 1 to the argument's word length, where
-    // it vanishes; the quotient is zero with the argument's bits, and pi/2 - 0
-    // is {0x6487ed50, 1} as for every large argument.
-    {"2^39 at word length 40", R(0x40000000, 40, 3), R(0x6487ed50, 1, 3)},
-    {"-2^31 mantissa at word length 40", R(0x80000000, 40), R(0x9b7812b0, 1)},
-    // A zero at word length 32 or more compares equal to 1 (1 shifted right by
-    // 31 or more places is 0), so it takes the exact answer pi/4.
-    {"zero at word length 40", R(0, 40, 1), R(0x6487ed51, 0, 1)},
-};
-
-const Case kAsinOpen[] = {
-    // magnitude {2^30, 1} equals 1 and the argument is negative: -pi/2 exactly
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 1)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 3), R(0x9b7812af, 1, 3)},
-    // every other -2^31 record lies below -1
-    {"-2 as {0x80000000, 1}", R(0x80000000, 1, 1), R(0x7fffffff, 31, kDom | kOv)},
-    {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, kDom)},
-    // -1 + 2^-30: x^2 = 1 exactly, the root of 0 is {0, 0} with the underflow
-    // bit, x / 0 saturates to zelo_min with the domain bit; its arctangent is
-    // that of -{0x7fffffff, 31}: -{0x6487ed50, 1}, the bits passed on.
-    {"-1 + 2^-30: zelo_min quotient", R(0xc0000001, 1), R(0x9b7812b0, 1, kDom | kUn)},
-    // word lengths above 31
-    {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
-    // a zero at word length 40 compares equal to 1 (and not below 0): pi/2
-    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1, 2)},
-};
-
-const Case kAcosOpen[] = {
-    // -1 as {0x80000000, 0} compares equal to the record of -1: zelo_pi
-    {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x6487ed51, 2)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 7), R(0x6487ed51, 2, 7)},
-    {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0x7fffffff, 31, kDom)},
-    {"zelo_min", R(0x80000000, 31, 2), R(0x7fffffff, 31, kDom | kUn)},
-    // -2^-31: x^2 = 0, the root is 1, and the divisor vanishes when aligned to
-    // word length 1: zelo_min with the domain bit. pi + -{0x6487ed50, 1}:
-    // 0x3243f6a8 - 0x1921fb54 at word length 3, normalized {0x6487ed50, 1}.
-    {"-2^-31: zelo_min quotient, domain", R(0xffffffff, 0), R(0x6487ed50, 1, kDom)},
-    // -2^-30: the divisor survives alignment but the quotient's word length is
-    // 1 + 31 + 1 > 31: zelo_min with the overflow bit, then as above.
-    {"-2^-30: zelo_min quotient, overflow", R(0xfffffffe, 0), R(0x6487ed50, 1, kOv)},
-    {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
-    // a zero at word length 40 equals 0 first: pi/2
-    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1, 2)},
-};
-
-TEST(Atan, OpenInputs) { check_table(zelo_atan, "atan", kAtanOpen); }
-TEST(Asin, OpenInputs) { check_table(zelo_asin, "asin", kAsinOpen); }
-TEST(Acos, OpenInputs) { check_table(zelo_acos, "acos", kAcosOpen); }
-
-// The zelo_min quotients named above really are handed to the arctangent.
+// The zelo_min quotients of the open cases (test_open_cases.cpp) really are
+// handed to the arctangent.
 TEST(AsinAcos, ZeloMinQuotients) {
     Trace t;
     model_asin(R(0xc0000001, 1), &t);
-    check_steps("asin -1 + 2^-30", t, {{"q", R(0x80000000, 31, kDom | kUn)}});
+    check_steps("asin -1 + 2^-30", t, {{"q", R(0x80000000, 31, DOM | UNF)}});
     Trace a;
     model_acos(R(0xffffffff, 0), &a);
-    check_steps("acos -2^-31", a, {{"q", R(0x80000000, 31, kDom)}, {"atan(q)", R(0x9b7812b0, 1, kDom)}});
+    check_steps("acos -2^-31", a, {{"q", R(0x80000000, 31, DOM)}, {"atan(q)", R(0x9b7812b0, 1, DOM)}});
     Trace b;
     model_acos(R(0xfffffffe, 0), &b);
-    check_steps("acos -2^-30", b, {{"q", R(0x80000000, 31, kOv)}, {"atan(q)", R(0x9b7812b0, 1, kOv)}});
-    EXPECT_EQ(zelo_atan(R(0x80000000, 31, kDom | kUn)), R(0x9b7812b0, 1, kDom | kUn));
+    check_steps("acos -2^-30", b, {{"q", R(0x80000000, 31, OVF)}, {"atan(q)", R(0x9b7812b0, 1, OVF)}});
+    EXPECT_EQ(zelo_atan(R(0x80000000, 31, DOM | UNF)), R(0x9b7812b0, 1, DOM | UNF));
 }
 
 }  // namespace

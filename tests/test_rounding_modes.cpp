@@ -81,8 +81,8 @@ const DoubleRow kDoubles[] = {
     {-0x1.8p-30, R(0xffffffff, 1)},
     {0x1.8p-31, R(0, 1)},                         // below it: zero
     {1073741824.0, R(0x40000000, 31)},            // 2^30
-    {1073741824.5, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-    {-1e300, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+    {1073741824.5, R(0x7fffffff, 31, OVF)},
+    {-1e300, R(0x80000000, 31, OVF)},
 };
 
 TEST_P(RoundingModes, InitDoubleTable) {

@@ -123,17 +123,17 @@ const ParseRow kParse[] = {
     {"1e2", 3, R(0x32000000, 8)},
     {"12345E0", 7, R(0x30390000, 15)},
     {"1073741824", 10, R(0x40000000, 31)},
-    {"1073741824.5", 12, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-    {"-1e10", 5, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
-    {"inf", 3, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-    {"-Infinity", 9, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
-    {"nan", 3, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+    {"1073741824.5", 12, R(0x7fffffff, 31, OVF)},
+    {"-1e10", 5, R(0x80000000, 31, OVF)},
+    {"inf", 3, R(0x7fffffff, 31, OVF)},
+    {"-Infinity", 9, R(0x80000000, 31, OVF)},
+    {"nan", 3, R(0x80000000, 31, OVF)},
     {"-0", 2, R(0, 1)},
     {"0e999999999", 11, R(0, 1)},
     {"1e-10", 5, R(0, 1)},
     // beyond the range of double: as the infinity or zero it rounds to
-    {"1e400", 5, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
-    {"-1e400", 6, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
+    {"1e400", 5, R(0x7fffffff, 31, OVF)},
+    {"-1e400", 6, R(0x80000000, 31, OVF)},
     {"1e-400", 6, R(0, 1)},
     {"-0.0001e-99999", 14, R(0, 1)},
     // a prefix is read; the rest is left to the caller
@@ -141,14 +141,14 @@ const ParseRow kParse[] = {
     {"1e", 1, R(0x40000000, 1)},
     {"2e+", 1, R(0x40000000, 2)},
     {"0x10", 1, R(0, 1)},
-    {"infinit", 3, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)},
+    {"infinit", 3, R(0x7fffffff, 31, OVF)},
     {"1,5", 1, R(0x40000000, 1)},
 };
 
 TEST(Text, FromChars) {
     for (const ParseRow &row : kParse) {
         SCOPED_TRACE(row.text);
-        number x = R(0x12345678, 9, 9);
+        number x = R(0x12345678, 9, OVF | 0x8);
         auto res = zelo::from_chars(row.text, row.text + std::strlen(row.text), x);
         EXPECT_EQ(res.ec, std::errc{});
         EXPECT_EQ(std::size_t(res.ptr - row.text), row.used);
@@ -165,11 +165,11 @@ TEST(Text, MalformedTextIsRefused) {
     const char *bad[] = {"", "-", ".", "-.", "e5", ".e5", "+1", " 1", "abc", "in", "-n", "--1", "\t0"};
     for (const char *text : bad) {
         SCOPED_TRACE(std::string("'") + text + "'");
-        number x = R(0x12345678, 9, 9);
+        number x = R(0x12345678, 9, OVF | 0x8);
         auto res = zelo::from_chars(text, text + std::strlen(text), x);
         EXPECT_EQ(res.ec, std::errc::invalid_argument);
         EXPECT_EQ(res.ptr, text);
-        EXPECT_TRUE(x.record() == R(0x12345678, 9, 9));
+        EXPECT_TRUE(x.record() == R(0x12345678, 9, OVF | 0x8));
         EXPECT_FALSE(zelo::parse(text).has_value());
     }
 }

@@ -1,7 +1,6 @@
 // Helpers shared by the tests that replay an algorithm step by step with the
-// exported core operations: a table of single-argument cases, a record of
-// named intermediates, its comparison with the expected steps, and the
-// magnitude the elementary functions take.
+// exported core operations: a record of named intermediates, its comparison
+// with the expected steps, and the magnitude the elementary functions take.
 #ifndef ZELO_TESTS_WORKED_STEPS_H
 #define ZELO_TESTS_WORKED_STEPS_H
 
@@ -13,14 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-struct Case { const char *name; zelo_t x, want; };
-
-template <size_t N>
-void check_table(zelo_t (*fn)(zelo_t), const char *fname, const Case (&rows)[N]) {
-    for (const auto &c : rows)
-        EXPECT_EQ(fn(c.x), c.want) << fname << ": " << c.name << "  x=" << to_string(c.x);
-}
 
 // Named intermediates of one evaluation, in the order they were computed.
 struct StepTrace {

@@ -9,7 +9,7 @@ cons="$src/tests/consumers"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 prefix="$tmp/prefix"
-jobs=8
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 echo "-- build and install (shared and static) into $prefix"
 cmake -S "$src" -B "$tmp/zelo" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELO_BUILD_STATIC=ON \

@@ -7,4 +7,4 @@ cd "$(dirname "$0")/../.."
 fixmath=$(bench/fetch-libfixmath 2>/dev/null | tail -n 1 || true)
 [ -n "${fixmath}" ] || echo "libfixmath sources not available: the benchmarks build without them"
 cmake --preset bench ${fixmath:+"-DZELO_LIBFIXMATH_SRC=${fixmath}"}
-cmake --build --preset bench -j8
+cmake --build --preset bench

@@ -6,7 +6,7 @@
 set -euo pipefail
 seconds="${ZELO_FUZZ_SECONDS:-60}"
 cmake --preset fuzz
-cmake --build --preset fuzz -j8
+cmake --build --preset fuzz
 work=build/fuzz/corpus
 mkdir -p "$work" build/fuzz/artifacts
 build/fuzz/fuzz/zelo_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -8,7 +8,7 @@ for cxx in g++ clang++; do
         dir="build/golden-${cxx}${opt}"
         cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=None \
               -DCMAKE_CXX_FLAGS="$opt" -DZELO_WERROR=ON -DZELO_BUILD_EXAMPLES=OFF >/dev/null
-        cmake --build "$dir" -j8 --target zelo_golden >/dev/null
+        cmake --build "$dir" --target zelo_golden >/dev/null
         echo "== $cxx $opt"
         "$dir/tests/golden/zelo_golden" tests/golden/vectors.txt
     done

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 host="build/fingerprint-host"
 cmake -S . -B "${host}" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELO_BUILD_SHARED=OFF \
       -DZELO_BUILD_STATIC=ON -DZELO_BUILD_TESTS=OFF -DZELO_BUILD_EXAMPLES=OFF >/dev/null
-cmake --build "${host}" -j8 >/dev/null
+cmake --build "${host}" >/dev/null
 gcc -std=c99 -O2 -Wall -Wextra -Werror -Iinclude tests/baremetal/fingerprint.c \
    tests/baremetal/host_main.c "${host}/libzelo.a" -o "${host}/fingerprint"
 "${host}/fingerprint" >"${host}/fingerprint.txt"

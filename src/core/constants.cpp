@@ -1,6 +1,6 @@
 // The five exported constants: constant-initialized, read-only data. Their
 // declarations in zelo.h give them external linkage and default visibility.
-#include "core/kernels.h"
+#include "core/constants.h"
 
 extern "C" {
 const zelo_t zelo_0 = zelo::detail::kZero;   // 0

@@ -5,8 +5,8 @@
 #ifndef ZELO_CORE_KERNELS_H
 #define ZELO_CORE_KERNELS_H
 
+#include "core/constants.h"
 #include "core/primitives.h"
-#include "zelo.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -19,25 +19,6 @@ static_assert(sizeof(zelo_t) == 8 && offsetof(zelo_t, iwl) == 4 && offsetof(zelo
 static_assert(std::is_trivially_copyable_v<zelo_t> && std::is_standard_layout_v<zelo_t>);
 
 namespace zelo::detail {
-
-inline constexpr uint16_t kOverflow = ZELO_ERR_OVERFLOW;
-inline constexpr uint16_t kUnderflow = ZELO_ERR_UNDERFLOW;
-inline constexpr uint16_t kDomain = ZELO_ERR_DOMAIN;
-inline constexpr int32_t kMantMin = int32_t(0x80000000u);
-inline constexpr int32_t kMantMax = 0x7fffffff;
-
-ZELO_INLINE constexpr zelo_t rec(int32_t mant, unsigned iwl, unsigned err = 0) {
-    return zelo_t{mant, uint16_t(iwl), uint16_t(err)};
-}
-ZELO_INLINE constexpr zelo_t rec_u(uint32_t mant, unsigned iwl, unsigned err = 0) {
-    return zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
-}
-
-inline constexpr zelo_t kZero = rec(0, 0);              // 0, word length 0
-inline constexpr zelo_t kOne = rec(0x40000000, 1);      // 1
-inline constexpr zelo_t kPi = rec(0x6487ed51, 2);       // pi, truncated
-inline constexpr zelo_t kMin = rec(kMantMin, 31);       // -2^31
-inline constexpr zelo_t kMax = rec(kMantMax, 31);       // 2^31 - 1
 
 // r with the bits of err added to its error set (a constant answer that
 // carries its operands' bits).
@@ -89,7 +70,7 @@ ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned er
 ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
     unsigned err = a.err | b.err;
     unsigned r = (a.iwl > b.iwl ? a.iwl : b.iwl) + 1u;
-    if (r > 31u) return rec(kMantMax, 31, err | kOverflow);  // decided on word lengths only
+    if (r > 31u) return saturate(false, err | kOverflow);   // decided on word lengths only
     int32_t x = a.mant >> (r - a.iwl);
     int32_t y = b.mant >> (r - b.iwl);
     return normalize31(sub ? x - y : x + y, r, err);
@@ -121,7 +102,7 @@ ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
     int64_t p = int64_t(a.mant >> b.iwl) * int64_t(b.mant >> a.iwl);
     int64_t m = p >> (31u - s);
     if (m == int64_t(0x80000000u)) [[unlikely]]
-        return s < 31u ? rec(0x40000000, s + 1u, err) : rec(kMantMax, 31, err | kOverflow);
+        return s < 31u ? rec(0x40000000, s + 1u, err) : saturate(false, err | kOverflow);
     return normalize31(int32_t(m), s, err);
 }
 
@@ -180,11 +161,7 @@ ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
     return {d < 0 ? sar(x, 31) : x, d < 0 ? y : sar(y, 31)};   // raw records far apart
 }
 
-// Three-way comparison of values at the coarser resolution. Returns -1, 0 or 1.
-ZELO_INLINE constexpr int cmp(zelo_t a, zelo_t b) {
-    Aligned p = align_pair(a, b);
-    return (p.x > p.y) - (p.x < p.y);
-}
+// The comparisons of values at the coarser resolution.
 ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x == p.y; }
 ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x < p.y; }
 ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x > p.y; }
@@ -210,28 +187,6 @@ ZELO_INLINE constexpr zelo_t from_int(int64_t x) {
     // smallest n with m <= 2^(n-1): n - 1 = bit length of (m - 1)
     unsigned n = 1u + (32u - clz32(uint32_t(m - 1u)));
     return rec_u(uint32_t(x) << (31u - n), n);
-}
-
-// Square root: the integer root of |mant| after making the number of fraction
-// bits even; the distance of the binary point is halved. A negative argument
-// adds the domain bit; zero (and -2^31) give {0, 0} with the underflow bit added.
-ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
-    unsigned e = a.err;
-    uint32_t A = uint32_t(a.mant);
-    if (a.mant < 0) {
-        A = 0u - A;
-        e |= kDomain;
-    }
-    if (A == 0 || a.mant == kMantMin) return rec(0, 0, e | kUnderflow);
-    unsigned i = a.iwl;
-    if ((i & 1u) == 0) {                       // 31 - i odd: make it even
-        A >>= 1;
-        ++i;
-    }
-    zelo_t r = normalize_pos(isqrt32(A), (i + 31u) / 2u, e);
-    // Only raw records with word lengths far above 31 leave a root that still
-    // needs more than 31 integer bits: it saturates.
-    return r.iwl > 31u ? rec(kMantMax, 31, e | kOverflow) : r;
 }
 
 }  // namespace zelo::detail

@@ -1,6 +1,7 @@
 // Power x^y = e^(y ln x). A negative base with a fractional exponent is
 // computed from |x| and marked with the domain bit; the result is never negative.
-#include "explog/explog.h"
+#include "explog/exp.h"
+#include "explog/log2.h"
 
 using namespace zelo::detail;
 

@@ -1,11 +1,9 @@
 // Hyperbolic sine, cosine and tangent from e^x and e^-x.
-#include "explog/explog.h"
+#include "explog/exp.h"
 
 using namespace zelo::detail;
 
 namespace {
-
-constexpr zelo_t kHalf = rec(0x40000000, 0);   // 0.5
 
 // e^-x: the negation at its true magnitude, so that the mantissa -2^31, its
 // own 32-bit negation, gives the exponential of -x as every other value does.

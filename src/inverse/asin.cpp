@@ -1,16 +1,14 @@
 // Arcsine and arccosine through the arctangent of x / sqrt(1 - x^2) and its
 // reciprocal. Mantissas of -2^31 are judged by their true magnitude, so
 // {0x80000000, 0} is -1 and every other such record lies outside the domain.
+#include "core/sqrt.h"
 #include "inverse/atan.h"
 
 using namespace zelo::detail;
 
 namespace {
 
-constexpr zelo_t kHalfPi = rec(0x6487ed51, 1);                   // pi/2
-constexpr zelo_t kMinusHalfPi = rec(int32_t(0x9b7812af), 1);     // -pi/2
-constexpr zelo_t kMinusOne = rec(int32_t(0xc0000000), 1);        // -1
-constexpr zelo_t kDomainAnswer = rec(kMantMax, 31, kDomain);     // |x| > 1, with x's bits
+constexpr zelo_t kDomainAnswer = saturate(false, kDomain);      // |x| > 1, with x's bits
 
 // sqrt(1 - x^2)
 ZELO_INLINE constexpr zelo_t cofactor(zelo_t x) { return sqrt_kernel(sub(kOne, mul(x, x))); }

@@ -1,5 +1,9 @@
-// Arctangent: |x| is brought into |t| <= tan(pi/8) by one of two identities and
-// an odd rational kernel t (p0 + p1 t^2) / (q0 + q1 t^2 + t^4) is evaluated there.
+// Arctangent, shared by zelo_atan and the arcsine and arccosine: |x| is brought
+// into |t| <= tan(pi/8) by one of two identities and an odd rational kernel
+// t (p0 + p1 t^2) / (q0 + q1 t^2 + t^4) is evaluated there. The kernel has two
+// evaluations with the same bits, chosen in atan_kernel: atan_kernel_fixed,
+// every word length known, where atan_kernel_fixed_applies, and
+// atan_kernel_general, a composition of kernels.
 #ifndef ZELO_INVERSE_ATAN_H
 #define ZELO_INVERSE_ATAN_H
 
@@ -7,18 +11,22 @@
 
 namespace zelo::detail {
 
+// The kernel's fitted coefficients, used exactly as stored (the t^4 term has
+// coefficient 1); in exact arithmetic the kernel is within 2.3e-8 of atan t on
+// |t| <= tan(pi/8). Then the upper bounds of the small and the middle branch.
 inline constexpr zelo_t atan_p0 = rec(0x6547a6cb, 4);        // 12.659986101090908
 inline constexpr zelo_t atan_p1 = rec(0x65e83269, 3);        // 6.369188699871302
 inline constexpr zelo_t atan_q0 = rec(0x6547a6cb, 4);        // 12.659986101090908
 inline constexpr zelo_t atan_q1 = rec(0x54b67f98, 4);        // 10.589110553264618
 inline constexpr zelo_t atan_tan_pi_8 = rec(0x3504f334, 0);  // 0.4142135623842478
 inline constexpr zelo_t atan_tan_3pi_8 = rec(0x4d413ccd, 2); // 2.414213562384248
-inline constexpr zelo_t atan_pi_4 = rec(0x6487ed51, 0);      // 0.7853981633670628
-inline constexpr zelo_t atan_pi_2 = rec(0x6487ed51, 1);      // 1.5707963267341256
+
+// The word lengths the fixed kernel is written for.
+static_assert(atan_p0.iwl == 4 && atan_q0.iwl == 4 && atan_p1.iwl == 3 && atan_q1.iwl == 4);
 
 // atan(t) for |t| <= tan(pi/8): the general composition of kernels (out of
 // line: rare).
-[[gnu::noinline]] inline constexpr zelo_t atan_kernel_general(zelo_t t) {
+[[gnu::noinline]] constexpr zelo_t atan_kernel_general(zelo_t t) {
     zelo_t t2 = mul(t, t);
     zelo_t t4 = mul(t2, t2);
     zelo_t q = add(add(mul(t2, atan_q1), atan_q0), t4);
@@ -26,11 +34,16 @@ inline constexpr zelo_t atan_pi_2 = rec(0x6487ed51, 1);      // 1.57079632673412
     return mul(t, div(p, q));
 }
 
-// The same for t at word length TI (0 or 1) with |t| < 1/2, every word length
-// of the chain fixed by the value ranges of its steps, so each kernel reduces to
-// its shifts and one product. Bit for bit atan_kernel_general.
+// The fixed kernel takes |t| < 1/2 at word length 1 or 0.
+ZELO_INLINE constexpr bool atan_kernel_fixed_applies(zelo_t t) {
+    return (t.iwl == 1 && mag(t.mant) < 0x20000000u) || (t.iwl == 0 && mag(t.mant) < 0x40000000u);
+}
+
+// The same bit for bit for t at word length TI (0 or 1), every word length of
+// the chain fixed by the value ranges of its steps, so each kernel reduces to
+// its shifts and one product.
 template <unsigned TI>
-ZELO_INLINE constexpr zelo_t atan_kernel_fixed(zelo_t t) {
+ZELO_INLINE constexpr zelo_t atan_kernel_at(zelo_t t) {
     // t^2 and t^4 below 1/4 at word length 2 TI: they normalize to word length TI.
     int32_t t2 = int32_t((int64_t(t.mant >> TI) * int64_t(t.mant >> TI)) >> (31u - 2u * TI)) << TI;
     int32_t t4 = int32_t((int64_t(t2 >> TI) * int64_t(t2 >> TI)) >> (31u - 2u * TI)) << TI;
@@ -48,9 +61,13 @@ ZELO_INLINE constexpr zelo_t atan_kernel_fixed(zelo_t t) {
     return rec_u(uint32_t(m) << TI, 1, t.err);
 }
 
+ZELO_INLINE constexpr zelo_t atan_kernel_fixed(zelo_t t) {
+    return t.iwl == 1 ? atan_kernel_at<1>(t) : atan_kernel_at<0>(t);
+}
+
+// The one place that chooses the kernel's evaluation.
 ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
-    if (t.iwl == 1 && mag(t.mant) < 0x20000000u) [[likely]] return atan_kernel_fixed<1>(t);
-    if (t.iwl == 0 && mag(t.mant) < 0x40000000u) return atan_kernel_fixed<0>(t);
+    if (atan_kernel_fixed_applies(t)) [[likely]] return atan_kernel_fixed(t);
     return atan_kernel_general(t);
 }
 
@@ -59,15 +76,15 @@ ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
 ZELO_INLINE constexpr zelo_t atan_eval(zelo_t x) {
     bool negative = x.mant < 0;
     zelo_t a = abs_exact(x);
-    if (eq(a, kOne)) return with_bits(negative ? neg(atan_pi_4) : atan_pi_4, a.err);   // exactly +-pi/4
+    if (eq(a, kOne)) return with_bits(negative ? neg(kQuarterPi) : kQuarterPi, a.err);   // exactly +-pi/4
     zelo_t r;
     if (leq(a, atan_tan_pi_8)) {
         r = atan_kernel(a);
     } else if (lss(a, atan_tan_3pi_8)) {
         zelo_t y = div(sub(a, kOne), add(a, kOne));         // (a - 1) / (a + 1)
-        r = add(atan_kernel(y), atan_pi_4);
+        r = add(atan_kernel(y), kQuarterPi);
     } else {
-        r = sub(atan_pi_2, atan_kernel(div(kOne, a)));      // pi/2 - atan(1/a)
+        r = sub(kHalfPi, atan_kernel(div(kOne, a)));      // pi/2 - atan(1/a)
     }
     return negative ? neg(r) : r;
 }

@@ -2,7 +2,8 @@
  * A fingerprint of the library's results: every exported function applied to
  * the same deterministic set of records (edge values and pseudo-random ones),
  * each function's results folded into one FNV-1a hash and reported as a line
- * "name 0x........". Two builds whose lines are equal computed the same bits.
+ * "name 0x........", for every function of the interface list, in its order.
+ * Two builds whose lines are equal computed the same bits.
  *
  * Freestanding C99: no C library, no floating-point arithmetic of its own (the
  * doubles handed to zelo_init_d are made from bit patterns), so the same file
@@ -11,6 +12,7 @@
 #include "fingerprint.h"
 
 #include <zelo.h>
+#include <zelo_functions.h>
 
 #define COUNT 2048u
 
@@ -81,124 +83,146 @@ static void report(fingerprint_emit emit, const char *name, uint32_t h) {
     emit(line);
 }
 
-typedef zelo_t (*unary_fn)(zelo_t);
-typedef zelo_t (*binary_fn)(zelo_t, zelo_t);
-typedef int (*compare_fn)(zelo_t, zelo_t);
-
-static const struct { const char *name; unary_fn f; } unary[] = {
-    {"neg", zelo_neg},     {"abs", zelo_abs},     {"frac", zelo_frac},   {"floor", zelo_floor},
-    {"ceil", zelo_ceil},   {"round", zelo_round}, {"sqrt", zelo_sqrt},   {"sin", zelo_sin},
-    {"cos", zelo_cos},     {"tan", zelo_tan},     {"atan", zelo_atan},   {"asin", zelo_asin},
-    {"acos", zelo_acos},   {"exp", zelo_exp},     {"log2", zelo_log2},   {"log", zelo_log},
-    {"log10", zelo_log10}, {"sinh", zelo_sinh},   {"cosh", zelo_cosh},   {"tanh", zelo_tanh},
-};
-static const struct { const char *name; binary_fn f; } binary[] = {
-    {"add", zelo_add}, {"sub", zelo_sub}, {"mul", zelo_mul}, {"div", zelo_div}, {"pow", zelo_pow},
-};
-static const struct { const char *name; compare_fn f; } compare[] = {
-    {"eq", zelo_eq},   {"neq", zelo_neq}, {"geq", zelo_geq},
-    {"leq", zelo_leq}, {"gtr", zelo_gtr}, {"lss", zelo_lss},
-};
-
 /* The second operand of pair i: every input meets several partners. */
 static zelo_t partner(unsigned i, unsigned k) { return inputs[(i * 7u + k * 131u + 3u) % COUNT]; }
 
-void zelo_fingerprint(fingerprint_emit emit) {
-    make_inputs();
-    for (unsigned f = 0; f < sizeof unary / sizeof unary[0]; ++f) {
-        uint32_t h = 2166136261u;
-        for (unsigned i = 0; i < COUNT; ++i) h = mix_rec(h, unary[f].f(inputs[i]));
-        report(emit, unary[f].name, h);
-    }
-    for (unsigned f = 0; f < sizeof binary / sizeof binary[0]; ++f) {
-        uint32_t h = 2166136261u;
-        for (unsigned i = 0; i < COUNT; ++i)
-            for (unsigned k = 0; k < 4; ++k) h = mix_rec(h, binary[f].f(inputs[i], partner(i, k)));
-        report(emit, binary[f].name, h);
-    }
-    for (unsigned f = 0; f < sizeof compare / sizeof compare[0]; ++f) {
-        uint32_t h = 2166136261u;
-        for (unsigned i = 0; i < COUNT; ++i)
-            for (unsigned k = 0; k < 4; ++k) h = mix(h, (uint32_t)compare[f].f(inputs[i], partner(i, k)));
-        report(emit, compare[f].name, h);
-    }
+#define FNV_START 2166136261u
 
-    uint32_t h = 2166136261u, hl = h, hd = h, hs = h;
-    for (unsigned i = 0; i < COUNT; ++i) {
-        h = mix(h, (uint32_t)zelo_toi(inputs[i]));
-        hl = mix(hl, clamp32(zelo_tol(inputs[i])));
-        hd = double_hash(hd, zelo_tod(inputs[i]));
-        hs = mix(hs, (uint32_t)zelo_sign(inputs[i]));
-    }
-    report(emit, "toi", h);
-    report(emit, "tol", hl);
-    report(emit, "tod", hd);
-    report(emit, "sign", hs);
-
+/* One hash per shape of the interface list (zelo_functions.h), over the same
+ * inputs for every function of that shape; a pointer-taking function also
+ * reports its return code and is called once with a null pointer. */
+static uint32_t hash_R_R(zelo_t (*f)(zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = mix_rec(h, f(inputs[i]));
+    return h;
+}
+static uint32_t hash_R_RR(zelo_t (*f)(zelo_t, zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i)
+        for (unsigned k = 0; k < 4; ++k) h = mix_rec(h, f(inputs[i], partner(i, k)));
+    return h;
+}
+static uint32_t hash_I_RR(int (*f)(zelo_t, zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i)
+        for (unsigned k = 0; k < 4; ++k) h = mix(h, (uint32_t)f(inputs[i], partner(i, k)));
+    return h;
+}
+static uint32_t hash_I_R(int (*f)(zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = mix(h, (uint32_t)f(inputs[i]));
+    return h;
+}
+static uint32_t hash_L_R(long (*f)(zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = mix(h, clamp32(f(inputs[i])));
+    return h;
+}
+static uint32_t hash_D_R(double (*f)(zelo_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = double_hash(h, f(inputs[i]));
+    return h;
+}
+static uint32_t hash_R_RI(zelo_t (*f)(zelo_t, int)) {
     static const int shifts[] = {-70000, -33, -32, -31, -1, 0, 1, 2, 15, 30, 31, 32, 33, 64, 70000};
-    uint32_t hshl = 2166136261u, hshr = hshl;
-    for (unsigned i = 0; i < COUNT; ++i) {
-        int n = shifts[i % (sizeof shifts / sizeof shifts[0])];
-        hshl = mix_rec(hshl, zelo_shl(inputs[i], n));
-        hshr = mix_rec(hshr, zelo_shr(inputs[i], n));
-    }
-    report(emit, "shl", hshl);
-    report(emit, "shr", hshr);
-
-    uint32_t hm = 2166136261u, hn = hm;
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = mix_rec(h, f(inputs[i], shifts[i % (sizeof shifts / sizeof shifts[0])]));
+    return h;
+}
+static uint32_t hash_R_RP(zelo_t (*f)(zelo_t, zelo_t *)) {
+    uint32_t h = mix_rec(FNV_START, f(inputs[0], 0));
     for (unsigned i = 0; i < COUNT; ++i) {
         zelo_t ip = {0, 0, 0};
-        hm = mix_rec(hm, zelo_modf(inputs[i], &ip));
-        hm = mix_rec(hm, ip);
-        zelo_t z = inputs[i];
-        hn = mix_rec(hn, *zelo_min_iwl(&z));
+        h = mix_rec(h, f(inputs[i], &ip));
+        h = mix_rec(h, ip);
     }
-    report(emit, "modf", hm);
-    report(emit, "min_iwl", hn);
-
-    uint32_t hi = 2166136261u;
+    return h;
+}
+static uint32_t hash_P_P(zelo_t *(*f)(zelo_t *)) {
+    uint32_t h = mix(FNV_START, f(0) == 0);
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = inputs[i];
+        h = mix(h, f(&z) == &z);
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_I_RE(int (*f)(zelo_t, uint16_t)) {
+    uint32_t h = FNV_START;
+    for (unsigned i = 0; i < COUNT; ++i) h = mix(h, (uint32_t)f(inputs[i], (uint16_t)(i % 9u)));
+    return h;
+}
+static uint32_t hash_S_P(int (*f)(zelo_t *)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0));
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = inputs[i];
+        h = mix(h, (uint32_t)f(&z));
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_S_PE(int (*f)(zelo_t *, uint16_t)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0, 1));
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = inputs[i];
+        h = mix(h, (uint32_t)f(&z, (uint16_t)(i % 9u)));   /* valid and invalid codes */
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_S_PR(int (*f)(zelo_t *, zelo_t)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0, inputs[0]));
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = inputs[i];
+        h = mix(h, (uint32_t)f(&z, partner(i, 1)));
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_S_PI(int (*f)(zelo_t *, int)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0, 1));
     for (unsigned i = 0; i < COUNT; ++i) {
         zelo_t z = {0, 0, 0};
-        int32_t m = inputs[i].mant;
-        hi = mix(hi, (uint32_t)zelo_init_i(&z, m >> (i % 32u)));
-        hi = mix_rec(hi, z);
-        hi = mix(hi, (uint32_t)zelo_init_l(&z, (long)(m >> (i % 31u))));
-        hi = mix_rec(hi, z);
-        hi = mix(hi, (uint32_t)zelo_init_mask(&z, m, inputs[i].iwl));
-        hi = mix_rec(hi, z);
-        hi = mix(hi, (uint32_t)zelo_init(&z));
-        hi = mix_rec(hi, z);
+        h = mix(h, (uint32_t)f(&z, inputs[i].mant >> (i % 32u)));
+        h = mix_rec(h, z);
     }
-    report(emit, "init", hi);
-
-    uint32_t hdbl = 2166136261u;
+    return h;
+}
+static uint32_t hash_S_PL(int (*f)(zelo_t *, long)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0, 1));
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = {0, 0, 0};
+        h = mix(h, (uint32_t)f(&z, (long)(inputs[i].mant >> (i % 31u))));
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_S_PM(int (*f)(zelo_t *, int32_t, uint16_t)) {
+    uint32_t h = mix(FNV_START, (uint32_t)f(0, 1, 1));
+    for (unsigned i = 0; i < COUNT; ++i) {
+        zelo_t z = {0, 0, 0};
+        h = mix(h, (uint32_t)f(&z, inputs[i].mant, inputs[i].iwl));
+        h = mix_rec(h, z);
+    }
+    return h;
+}
+static uint32_t hash_S_PD(int (*f)(zelo_t *, double)) {
+    union { double d; uint64_t u; } b;
+    uint32_t h = FNV_START;
     for (unsigned i = 0; i < COUNT; ++i) {
         /* every exponent from tiny to huge, infinities and NaNs included */
-        union { double d; uint64_t u; } b;
         b.u = ((uint64_t)rng() << 32) | rng();
         if (i % 2u) b.u = (b.u & 0x800fffffffffffffull) | ((uint64_t)(1023u - 40u + i % 80u) << 52);
         zelo_t z = {0, 0, 0};
-        hdbl = mix(hdbl, (uint32_t)zelo_init_d(&z, b.d));
-        hdbl = mix_rec(hdbl, z);
+        h = mix(h, (uint32_t)f(&z, b.d));
+        h = mix_rec(h, z);
     }
-    report(emit, "init_d", hdbl);
+    return mix(h, (uint32_t)f(0, b.d));
+}
 
-    uint32_t he = 2166136261u;
-    for (unsigned i = 0; i < COUNT; ++i) {
-        uint16_t code = (uint16_t)(i % 9u);
-        zelo_t z = inputs[i];
-        he = mix(he, (uint32_t)zelo_erraddset(&z, code));
-        he = mix_rec(he, z);
-        he = mix(he, (uint32_t)zelo_errdelset(&z, (uint16_t)((i / 9u) % 9u)));
-        he = mix_rec(he, z);
-        he = mix(he, (uint32_t)zelo_errmergeset(&z, partner(i, 1)));
-        he = mix_rec(he, z);
-        he = mix(he, (uint32_t)zelo_errisset(z, code));
-        he = mix(he, (uint32_t)zelo_errtstset(z));
-        he = mix(he, (uint32_t)zelo_errfillset(&z));
-        he = mix_rec(he, z);
-        he = mix(he, (uint32_t)zelo_erremptyset(&z));
-        he = mix_rec(he, z);
-    }
-    report(emit, "errset", he);
+void zelo_fingerprint(fingerprint_emit emit) {
+    make_inputs();
+#define FINGERPRINT(shape, name) report(emit, #name, hash_##shape(zelo_##name));
+    ZELO_FUNCTIONS(FINGERPRINT)
+#undef FINGERPRINT
 }
