@@ -1,0 +1,48 @@
+// The accuracy envelope of the elementary functions, as the exhaustive sweep
+// (zelo-sweep, docs/accuracy.md) measured it: for a normalized argument whose
+// binade lies in binade_lo ... binade_hi (binade n: 2^(n-1) <= |x| < 2^n; word
+// length 0 holds every binade below 1), every result without an error bit is
+// within bound * max(1, |true value|) of the true value. zelo-sweep checks
+// every line against its run; the accuracy page draws them.
+#ifndef ZELO_TOOLS_ENVELOPE_H
+#define ZELO_TOOLS_ENVELOPE_H
+
+#include <cstring>
+
+namespace zelo_tools {
+
+struct EnvelopeLine {
+    const char *function;
+    int binade_lo, binade_hi;
+    double bound;
+};
+
+inline constexpr int kAllSmall = -31; // binade_lo: every argument below 2^binade_hi
+
+inline constexpr EnvelopeLine kEnvelope[] = {
+    {"sqrt", kAllSmall, 31, 4.3e-5},
+    {"sin", kAllSmall, 3, 1.1e-7},
+    {"cos", kAllSmall, 3, 1.1e-7},
+    {"tan", kAllSmall, 1, 1.0e-6},
+    {"atan", kAllSmall, 31, 1.0e-7},
+    {"asin", kAllSmall, 1, 1.0e-6},
+    {"acos", kAllSmall, 1, 1.0e-6},
+    {"exp", kAllSmall, 3, 1.0e-6},
+    {"log2", kAllSmall, 31, 1.0e-6},
+    {"log", kAllSmall, 31, 1.0e-6},
+    {"log10", kAllSmall, 31, 1.0e-6},
+    {"sinh", kAllSmall, 3, 1.0e-6},
+    {"cosh", kAllSmall, 3, 1.0e-6},
+    {"tanh", kAllSmall, 3, 1.0e-6},
+};
+
+// The line of a function, or null.
+inline const EnvelopeLine *envelope_of(const char *function) {
+    for (const auto &e : kEnvelope)
+        if (std::strcmp(e.function, function) == 0) return &e;
+    return nullptr;
+}
+
+} // namespace zelo_tools
+
+#endif
