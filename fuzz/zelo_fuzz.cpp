@@ -73,6 +73,8 @@ void check_result(zelo_t r, const zelo_t *ops, int nops) {
     if (model) CHECK(r.iwl <= 31);
     // Only the three error bits are ever raised; other bits come from operands.
     CHECK((r.err & ~(errs | 7u)) == 0);
+    // No operand's bit is ever dropped, on any path.
+    CHECK((r.err & errs) == errs);
 }
 
 // Result value fields do not depend on the operands' error sets.

@@ -96,7 +96,7 @@ const BinCase kDiv[] = {
     {"0 / 0", R(0, 3), R(0, 3), R(0x7fffffff, 31, 4)},
     {"divisor vanishes", R(0x40000000, 31), R(1, 0), R(0x7fffffff, 31, 4)},
     {"divisor vanishes, negative quotient", R(0x40000000, 31), R(0xffffffff, 0), R(0x80000000, 31, 4)},
-    {"dividend vanishes: zelo_0, no bits", R(1, 0, 3), R(0x40000000, 31), R(0, 0, 0)},
+    {"dividend vanishes: zero with both sets", R(1, 0, 3), R(0x40000000, 31, 4), R(0, 0, 7)},
     {"0 / 0.001 at word length 17 overflows", R(0, 17), R(0x0010624d, 1), R(0x7fffffff, 31, 1)},
     {"0 / 0.001 at word length 1", R(0, 1), R(0x0010624d, 1), R(0, 1)},
     {"1 / 2^30 falls below the last bit", R(0x40000000, 1), R(0x40000000, 31), R(0, 1)},

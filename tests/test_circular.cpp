@@ -99,7 +99,7 @@ zelo_t model_sin(zelo_t x, Trace *t = nullptr) {
 zelo_t model_cos(zelo_t x, Trace *t = nullptr) { return model_octant(model_reduce(magnitude(x), t), 2, t); }
 zelo_t model_tan(zelo_t x) {
     zelo_t cs = model_cos(x);
-    if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, ZELO_ERR_DOMAIN);
+    if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, cs.err | ZELO_ERR_DOMAIN);   // pole, with the cosine's bits
     return zelo_div(model_sin(x), cs);
 }
 
@@ -207,11 +207,11 @@ const Case kTan[] = {
     {"5.8, octant 7", R(0x5ccccccd, 3), R(0xde6bde44, 1)},
     {"pi/2 as stored: 2^29", R(0x6487ed51, 1), R(0x40000000, 30)},
     {"just above pi/2: pole", R(0x3243f6ac, 2), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"pole drops the argument's bits", R(0x3243f6ac, 2, 6), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
+    {"pole keeps the argument's bits", R(0x3243f6ac, 2, 6), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_UNDERFLOW)},
     {"just above 3pi/2: pole", R(0x25b2f902, 4), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"zero at word length 31: saturated cosine is a pole", R(0, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"2^30 with bits 2: pole", R(0x40000000, 31, 2), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"1024pi: saturated cosine is a pole", R(0x6487ed51, 12, 3), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
+    {"zero at word length 31: saturated cosine is a pole", R(0, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
+    {"2^30 with bits 2: pole", R(0x40000000, 31, 2), R(0x7fffffff, 31, 7)},
+    {"1024pi: saturated cosine is a pole", R(0x6487ed51, 12, 3), R(0x7fffffff, 31, 7)},
 };
 
 TEST(Sin, Table) { check_table(zelo_sin, "sin", kSin); }
@@ -239,7 +239,8 @@ TEST(SinCos, Zero) {
 }
 
 // Every argument of word length 31: the scaling by 4/pi saturates, the answer
-// is zero at word length 31 with the overflow bit, and the tangent is a pole.
+// is zero at word length 31 with the overflow bit, and the tangent is a pole
+// that keeps it.
 TEST(SinCos, WordLength31) {
     Rng rng(31);
     for (int i = 0; i < 5000; ++i) {
@@ -248,7 +249,7 @@ TEST(SinCos, WordLength31) {
         zelo_t x = R(m, 31);
         ASSERT_EQ(zelo_sin(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
         ASSERT_EQ(zelo_cos(x), R(0, 31, ZELO_ERR_OVERFLOW)) << to_string(x);
-        ASSERT_EQ(zelo_tan(x), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)) << to_string(x);
+        ASSERT_EQ(zelo_tan(x), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)) << to_string(x);
     }
 }
 
@@ -337,7 +338,7 @@ TEST(Circular, MinusTwoTo31IsTakenAtItsMagnitude) {
 
 // ---------------------------------------------------------------------------
 // Error bits. The value never depends on the argument's bits; the sine and
-// cosine keep every one of them; the tangent keeps them except at a pole.
+// cosine keep every one of them; the tangent too, at a pole with the cosine's.
 
 TEST(Circular, ErrorBits) {
     Rng rng(99);
@@ -355,8 +356,8 @@ TEST(Circular, ErrorBits) {
         ASSERT_EQ(s0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "sin raises only overflow: " << to_string(x);
         ASSERT_EQ(c0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "cos raises only overflow: " << to_string(x);
         if (c0.mant == 0) {
-            ASSERT_EQ(t, R(0x7fffffff, 31, ZELO_ERR_DOMAIN)) << "tan pole " << to_string(xe);
-            ASSERT_EQ(t0, R(0x7fffffff, 31, ZELO_ERR_DOMAIN)) << "tan pole " << to_string(x);
+            ASSERT_EQ(t, R(0x7fffffff, 31, c.err | ZELO_ERR_DOMAIN)) << "tan pole " << to_string(xe);
+            ASSERT_EQ(t0, R(0x7fffffff, 31, c0.err | ZELO_ERR_DOMAIN)) << "tan pole " << to_string(x);
         } else {
             ASSERT_EQ(t, R(uint32_t(t0.mant), t0.iwl, t0.err | e)) << "tan " << to_string(xe);
             ASSERT_EQ(t0.err & ~unsigned(ZELO_ERR_OVERFLOW), 0u) << "tan " << to_string(x);
@@ -404,10 +405,10 @@ const Case kTanOpen[] = {
     // sin and cos of -1 as above: the quotient is tan(-1) of the table.
     {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9c536eac, 1)},
     // every saturated cosine is zero: a pole
-    {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"-1024 as {0x80000000, 11}", R(0x80000000, 11, 1), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"zero at word length 40", R(0, 40), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
-    {"2^32 at word length 33", R(0x40000000, 33), R(0x7fffffff, 31, ZELO_ERR_DOMAIN)},
+    {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
+    {"-1024 as {0x80000000, 11}", R(0x80000000, 11, 1), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
+    {"zero at word length 40", R(0, 40), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
+    {"2^32 at word length 33", R(0x40000000, 33), R(0x7fffffff, 31, ZELO_ERR_DOMAIN | ZELO_ERR_OVERFLOW)},
 };
 
 TEST(Sin, OpenInputs) { check_table(zelo_sin, "sin", kSinOpen); }

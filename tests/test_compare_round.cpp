@@ -114,10 +114,10 @@ const SqrtCase kSqrt[] = {
     {R(0x7fffffff, 31), R(0x5a820000, 16)},
     {R(0x3fffffff, 1), R(0x3fff8000, 1)},
     {R(0, 0), R(0, 0, 2)},
-    {R(0, 17, 5), R(0, 0, 2)},
+    {R(0, 17, 5), R(0, 0, 7)},                               // zero keeps its bits
     {R(1, 0, 3), R(0, 1, 3)},
     {R(3, 0), R(0x00008000, 1)},
-    {R(0x80000000, 31, 1), R(0, 0, 2)},
+    {R(0x80000000, 31, 1), R(0, 0, 7)},                      // -2^31: domain bit of the sign too
     {R(0x3fff0000, 1), R(0x3fff0000, 1)},                   // root 32766 = 0x7ffe
     // raw word lengths above 31: the root fits again up to about 61
     {R(0x40000000, 41), R(0x40000000, 21)},                 // sqrt(2^40) = 2^20

@@ -25,17 +25,17 @@ constexpr zelo_t kE20 = R(0x73ac222c, 29);   // e^20 at word length 29, normaliz
 // ---------------------------------------------------------------- exponential
 
 const UnCase kExp[] = {
-    {"0 at word length 9 with bits 7", R(0, 9, 7), kOne},
+    {"0 at word length 9 with bits 7", R(0, 9, 7), R(0x40000000, 1, 7)},
     {"0 at word length 0", R(0, 0), kOne},
-    {"0 at word length 31 with overflow bit", R(0, 31, 1), kOne},
+    {"0 at word length 31 with overflow bit", R(0, 31, 1), R(0x40000000, 1, 1)},
     {"smallest positive 2^-31, below 1 because c0 is", R(1, 0), R(0x3fffff28, 1)},
     {"largest negative -2^-31", R(0xffffffff, 0), R(0x3fffff26, 1)},
     {"1: the unnormalized table entry", R(0x40000000, 1), R(0x2b7e1516, 3)},
     {"-1", R(0xc0000000, 1), R(0x178b5636, 1)},
     {"0.5 carries the argument's domain bit", R(0x40000000, 0, 4), R(0x6984a6a0, 1, 4)},
     {"20 exactly", R(0x50000000, 5), R(0x39d61116, 30)},
-    {"20 with bits 3: the entry, no bits", R(0x50000000, 5, 3), R(0x39d61116, 30)},
-    {"20 at word length 6 (unnormalized argument)", R(0x28000000, 6, 7), R(0x39d61116, 30)},
+    {"20 with bits 3: the entry with the bits", R(0x50000000, 5, 3), R(0x39d61116, 30, 3)},
+    {"20 at word length 6 (unnormalized argument)", R(0x28000000, 6, 7), R(0x39d61116, 30, 7)},
     {"10.5: fraction truncated to 2^-14", R(0x54000000, 4), R(0x46ed509a, 16)},
     {"20.5 is e^20", R(0x52000000, 5), kE20},
     {"20.6931473-: last argument giving e^20", R(1388693607, 5), kE20},
@@ -44,18 +44,18 @@ const UnCase kExp[] = {
     {"just below 21 saturates", R(0x53ffffff, 5), kExpOver},
     {"just below 21 with domain bit", R(0x53ffffff, 5, 4), R(0x7fffffff, 31, 5)},
     {"21", R(0x54000000, 5), kExpOver},
-    {"21 with domain bit: overflow bit only", R(0x54000000, 5, 4), kExpOver},
-    {"25", R(0x64000000, 5, 7), kExpOver},
+    {"21 with domain bit: both bits", R(0x54000000, 5, 4), R(0x7fffffff, 31, 5)},
+    {"25 with bits 7", R(0x64000000, 5, 7), R(0x7fffffff, 31, 7)},
     {"zelo_max", R(0x7fffffff, 31), kExpOver},
     {"-20 exactly", R(0xb0000000, 5), R(0x00000002, 1)},
     {"-19.5: e^-19 is 6 units, shifted by S's word length", R(0xb2000000, 5), R(0x00000002, 1)},
     {"-20.25 underflows", R(0xaf000000, 5), kExpUnder},
     {"just below -20 underflows", R(0xafffffff, 5), kExpUnder},
     {"-21 underflows", R(0xac000000, 5), kExpUnder},
-    {"-21 with bits 5: underflow bit only", R(0xac000000, 5, 5), kExpUnder},
+    {"-21 with bits 5: underflow bit added", R(0xac000000, 5, 5), R(0, 0, 7)},
     {"zelo_min underflows", R(0x80000000, 31), kExpUnder},
     // The mantissa -2^31 below word length 31 is an integer: -2^(iwl), read from the table.
-    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0, 6), R(0x178b5636, 1)},
+    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0, 6), R(0x178b5636, 1, 6)},
     {"-2 as mantissa -2^31 at word length 1", R(0x80000000, 1), R(0x08a95551, 1)},
     {"-16 as mantissa -2^31 at word length 4", R(0x80000000, 4), R(0x00000078, 1)},
     {"-32 as mantissa -2^31 at word length 5", R(0x80000000, 5), kExpUnder},
@@ -65,16 +65,16 @@ TEST(Exp, Table) { for (const auto &c : kExp) check(zelo_exp, "exp", c); }
 
 // Word lengths above 31 (raw records only): every non-zero value lies far
 // outside -20 ... 21, so a zero mantissa gives exactly 1 and any other the
-// overflow or underflow answer by its sign, without the argument's bits.
+// overflow or underflow answer by its sign, with the argument's bits.
 const UnCase kExpWide[] = {
     {"0 at word length 32", R(0, 32), kOne},
-    {"0 at word length 40 with bits 7", R(0, 40, 7), kOne},
+    {"0 at word length 40 with bits 7", R(0, 40, 7), R(0x40000000, 1, 7)},
     {"0 at word length 65535", R(0, 65535), kOne},
     {"1 at word length 32", R(1, 32), kExpOver},
-    {"2^30 at word length 40 with domain bit", R(0x40000000, 40, 4), kExpOver},
+    {"2^30 at word length 40 with domain bit", R(0x40000000, 40, 4), R(0x7fffffff, 31, 5)},
     {"max at word length 65535", R(0x7fffffff, 65535), kExpOver},
     {"-1 at word length 32", R(0xffffffff, 32), kExpUnder},
-    {"-2^31 at word length 65535 with bits 1", R(0x80000000, 65535, 1), kExpUnder},
+    {"-2^31 at word length 65535 with bits 1", R(0x80000000, 65535, 1), R(0, 0, 3)},
 };
 
 TEST(Exp, WordLengthAbove31) { for (const auto &c : kExpWide) check(zelo_exp, "exp", c); }
@@ -105,13 +105,13 @@ TEST(Exp, WindowAbove20IsE20) {
 // ------------------------------------------------------------------- log2
 
 const UnCase kLog2[] = {
-    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0x80000000, 31, 4)},
+    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0x80000000, 31, 7)},
     {"0 at word length 0", R(0, 0), R(0x80000000, 31, 4)},
-    {"0 at word length 31 with bits 7", R(0, 31, 7), R(0x80000000, 31, 4)},
-    {"1 at word length 2 with bits 3", R(0x20000000, 2, 3), R(0, 0)},
+    {"0 at word length 31 with bits 7", R(0, 31, 7), R(0x80000000, 31, 7)},
+    {"1 at word length 2 with bits 3", R(0x20000000, 2, 3), R(0, 0, 3)},
     {"1", R(0x40000000, 1), R(0, 0)},
-    {"1 at word length 31", R(1, 31, 7), R(0, 0)},
-    {"-1 with bits 3: no domain bit", R(0xc0000000, 1, 3), R(0, 0)},
+    {"1 at word length 31 with bits 7", R(1, 31, 7), R(0, 0, 7)},
+    {"-1 with bits 3: the domain bit added", R(0xc0000000, 1, 3), R(0, 0, 7)},
     {"2", R(0x40000000, 2), R(0x40000018, 1)},
     {"0.5 (way B)", R(0x40000000, 0), R(0xc0000018, 1)},
     {"0.25 (way C)", R(0x20000000, 0), R(0xbffffff0, 2)},
@@ -123,7 +123,7 @@ const UnCase kLog2[] = {
     {"2^29 at word length 30 saturates", R(0x40000000, 30), R(0x7fffffff, 31, 5)},
     {"word length 30, largest mantissa", R(0x7fffffff, 30), R(0x7fffffff, 31, 5)},
     {"word length 30, 2^29 + 1", R(0x40000001, 30), R(0x7fffffff, 31, 5)},
-    {"2 written at word length 31", R(2, 31), R(0x45e44536, 6, 1)},
+    {"2 written at word length 31: normalized first", R(2, 31), R(0x40000018, 1)},
     {"2^30 at word length 31", R(0x40000000, 31), R(0x45e44536, 6, 1)},
     {"zelo_max", R(0x7fffffff, 31), R(0x45e44536, 6, 1)},
     {"2^-31: reciprocal's divisor vanishes", R(1, 0), R(0xba1bbaca, 6, 5)},
@@ -136,10 +136,40 @@ const UnCase kLog2[] = {
 
 TEST(Log2, Table) { for (const auto &c : kLog2) check(zelo_log2, "log2", c); }
 
+// The argument is normalized before its reduction: a value held with headroom
+// (as the constructors build it) has the logarithm of the same value
+// normalized, and so is as accurate as the normalized argument's.
+struct UnnormalizedCase { const char *name; zelo_t x, normalized; double log2; };
+const UnnormalizedCase kLog2Unnormalized[] = {
+    {"3 as zelo_init_i builds it", R(0x30000000, 3), R(0x60000000, 2), 1.584962500721156},
+    {"2 at word length 3", R(0x20000000, 3), R(0x40000000, 2), 1.0},
+    {"2 at word length 30", R(4, 30), R(0x40000000, 2), 1.0},
+    {"2 at word length 31", R(2, 31), R(0x40000000, 2), 1.0},
+    {"1.0001 at word length 2 with bits 1", R(0x2000d1b7, 2, 1), R(0x4001a36e, 1, 1), 1.4426229e-4},
+    {"-3 at word length 17 with bits 2", R(0xffff4000, 17, 2), R(0xa0000000, 2, 2), 1.584962500721156},
+    {"1000 as zelo_init_i builds it", R(0x3e800000, 11), R(0x7d000000, 10), 9.965784284662087},
+    {"1000 at word length 20", R(0x001f4000, 20), R(0x7d000000, 10), 9.965784284662087},
+};
+
+TEST(Log2, NormalizesItsArgument) {
+    for (const auto &c : kLog2Unnormalized) {
+        zelo_t r = zelo_log2(c.x);
+        EXPECT_EQ(r, zelo_log2(c.normalized)) << c.name;
+        EXPECT_NEAR(zelo_tod(r), c.log2, 2e-6) << c.name;
+    }
+    Rng rng(44);
+    for (int i = 0; i < 50000; ++i) {
+        zelo_t x = rng.record(), n = x;
+        zelo_min_iwl(&n);
+        ASSERT_EQ(zelo_log2(x), zelo_log2(n)) << to_string(x);
+        ASSERT_EQ(zelo_pow(x, zelo_1), zelo_pow(n, zelo_1)) << to_string(x);
+    }
+}
+
 // The mantissa -2^31 is taken at its true magnitude 2^(iwl), {0x40000000, iwl + 1}
 // below word length 31 and {0x7fffffff, 31} at 31, always with the domain bit.
 const UnCase kLog2MinMant[] = {
-    {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, 3), R(0, 0, 4)},
+    {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, 3), R(0, 0, 7)},
     {"-2 as {0x80000000, 1} with bits 3: as log2(-2)", R(0x80000000, 1, 3), R(0x40000018, 1, 7)},
     {"-2^28 as {0x80000000, 28}: 28.5 with domain", R(0x80000000, 28), R(0x72000000, 5, 4)},
     {"-2^29 as {0x80000000, 29}: word length 30 saturates", R(0x80000000, 29), R(0x7fffffff, 31, 5)},
@@ -159,7 +189,7 @@ TEST(Log2, NegativeIsMagnitudeWithDomainBit) {
         pos.mant = x.mant < 0 ? -x.mant : x.mant;
         neg.mant = -pos.mant;
         zelo_t want = zelo_log2(pos);
-        if (!zelo_eq(pos, zelo_1)) want.err = uint16_t(want.err | ZELO_ERR_DOMAIN);
+        want.err = uint16_t(want.err | ZELO_ERR_DOMAIN);
         ASSERT_EQ(zelo_log2(neg), want) << to_string(neg);
     }
 }
@@ -167,9 +197,9 @@ TEST(Log2, NegativeIsMagnitudeWithDomainBit) {
 // ------------------------------------------------------- natural and common
 
 const UnCase kLn[] = {
-    {"0 with bits 3", R(0, 5, 3), R(0, 1, 4)},
+    {"0 with bits 3", R(0, 5, 3), R(0, 1, 7)},
     {"1", R(0x40000000, 1), R(0, 0)},
-    {"-1 with bits 5", R(0xc0000000, 1, 5), R(0, 0)},
+    {"-1 with bits 5", R(0xc0000000, 1, 5), R(0, 0, 5)},
     {"2", R(0x40000000, 2), R(0x2c5c860e, 1)},
     {"0.5", R(0x40000000, 0), R(0xd3a37a12, 1)},
     {"10", R(0x50000000, 4), R(0x49aec6ed, 2)},
@@ -181,7 +211,7 @@ const UnCase kLn[] = {
 };
 
 const UnCase kLog10[] = {
-    {"0 with bits 3", R(0, 5, 3), R(0, 1, 4)},
+    {"0 with bits 3", R(0, 5, 3), R(0, 1, 7)},
     {"1", R(0x40000000, 1), R(0, 0)},
     {"2", R(0x40000000, 2), R(0x13441357, 1)},
     {"0.5", R(0x40000000, 0), R(0xecbbecb7, 1)},
@@ -219,28 +249,28 @@ const BinCase kPow[] = {
     {"(-2)^2: magnitude, domain bit from log2", R(0xc0000000, 2), R(0x40000000, 2), R(0x400000ac, 3, 4)},
     {"(-2)^3 is +8", R(0xc0000000, 2), R(0x60000000, 2), R(0x7ffffef4, 3, 4)},
     {"(-2)^0.5", R(0xc0000000, 2), R(0x40000000, 0), R(0x5a827a72, 1, 4)},
-    {"(-1)^3: exact 1, no bits", R(0xc0000000, 1), R(0x60000000, 2), kOne},
+    {"(-1)^3: 1 with the domain bit of log2(-1)", R(0xc0000000, 1), R(0x60000000, 2), R(0x40000000, 1, 4)},
     {"(-1)^0.5", R(0xc0000000, 1), R(0x40000000, 0), R(0x40000000, 1, 4)},
-    {"0^3", R(0, 1), R(0x60000000, 2), kOne},
-    {"0^0", R(0, 1), R(0, 1), kOne},
-    {"0^(2^29) at word length 30", R(0, 1), R(0x40000000, 30), kOne},
-    {"0^y, y >= 0 at word length 31: overflow", R(0, 1), R(0x40000000, 31), kExpOver},
-    {"0^y, y < 0 at word length 31: underflow", R(0, 1), R(0xc0000000, 31), kExpUnder},
-    {"2^0 with bits 3 and 2", R(0x40000000, 2, 3), R(0, 1, 2), kOne},
+    {"0^3: 1 with the domain bit of log2(0)", R(0, 1), R(0x60000000, 2), R(0x40000000, 1, 4)},
+    {"0^0", R(0, 1), R(0, 1), R(0x40000000, 1, 4)},
+    {"0^(2^29) at word length 30", R(0, 1), R(0x40000000, 30), R(0x40000000, 1, 4)},
+    {"0^y, y >= 0 at word length 31: overflow", R(0, 1), R(0x40000000, 31), R(0x7fffffff, 31, 5)},
+    {"0^y, y < 0 at word length 31: underflow", R(0, 1), R(0xc0000000, 31), R(0, 0, 7)},
+    {"2^0 with bits 3 and 2", R(0x40000000, 2, 3), R(0, 1, 2), R(0x40000000, 1, 3)},
     {"2^0 with the zero at word length 0", R(0x40000000, 2), R(0, 0), kOne},
     {"pi^0", R(0x6487ed51, 2), R(0, 1), kOne},
-    {"(-3)^0 with bits 1", R(0xa0000000, 2, 1), R(0, 1), kOne},
+    {"(-3)^0 with bits 1", R(0xa0000000, 2, 1), R(0, 1), R(0x40000000, 1, 5)},
     {"2^0 with the zero at word length 31", R(0x40000000, 2), R(0, 31), kExpOver},
     // ln 0.5 is negative at word length 1: P saturates to zelo_min.
-    {"0.5^0 with the zero at word length 31", R(0x40000000, 0), R(0, 31), kExpUnder},
+    {"0.5^0 with the zero at word length 31", R(0x40000000, 0), R(0, 31), R(0, 0, 3)},
     // ln 1 is {0, 0}: word lengths 31 and 0 fit, P is 0.
     {"1^0 with the zero at word length 31", R(0x40000000, 1), R(0, 31), kOne},
     {"10^10 overflows", R(0x50000000, 4), R(0x50000000, 4), kExpOver},
-    {"(-10)^10: overflow answer, no domain bit", R(0xb0000000, 4), R(0x50000000, 4), kExpOver},
+    {"(-10)^10: overflow answer, domain bit of log2", R(0xb0000000, 4), R(0x50000000, 4), R(0x7fffffff, 31, 5)},
     {"(-10)^10.5: overflow answer plus domain bit", R(0xb0000000, 4), R(0x54000000, 4), R(0x7fffffff, 31, 5)},
     {"10^-10 underflows", R(0x50000000, 4), R(0xb0000000, 4), kExpUnder},
     {"2^(2^30): P saturates", R(0x40000000, 2), R(0x40000000, 31), kExpOver},
-    {"2^(-2^30): P saturates", R(0x40000000, 2), R(0xc0000000, 31), kExpUnder},
+    {"2^(-2^30): P saturates", R(0x40000000, 2), R(0xc0000000, 31), R(0, 0, 3)},
 };
 
 TEST(Pow, Table) { for (const auto &c : kPow) check(zelo_pow, "pow", c); }
@@ -252,14 +282,14 @@ const BinCase kPowOpen[] = {
     {"-2 as mantissa -2^31, ^2", R(0x80000000, 1), R(0x40000000, 2), R(0x400000ac, 3, 4)},
     {"-2 as mantissa -2^31, ^3", R(0x80000000, 1), R(0x60000000, 2), R(0x7ffffef4, 3, 4)},
     {"-2 as mantissa -2^31, ^0.5", R(0x80000000, 1), R(0x40000000, 0), R(0x5a827a72, 1, 4)},
-    {"-1 as mantissa -2^31, ^3", R(0x80000000, 0), R(0x60000000, 2), kOne},
+    {"-1 as mantissa -2^31, ^3", R(0x80000000, 0), R(0x60000000, 2), R(0x40000000, 1, 4)},
     {"-1 as mantissa -2^31, ^0.5", R(0x80000000, 0), R(0x40000000, 0), R(0x40000000, 1, 4)},
-    {"zelo_min^1: ln is about 24.2", R(0x80000000, 31), R(0x40000000, 1), kExpOver},
-    {"zelo_min^-1", R(0x80000000, 31), R(0xc0000000, 1), kExpUnder},
-    {"zelo_min^0", R(0x80000000, 31), R(0, 1), kOne},
+    {"zelo_min^1: ln is about 24.2", R(0x80000000, 31), R(0x40000000, 1), R(0x7fffffff, 31, 5)},
+    {"zelo_min^-1", R(0x80000000, 31), R(0xc0000000, 1), R(0, 0, 7)},
+    {"zelo_min^0", R(0x80000000, 31), R(0, 1), R(0x40000000, 1, 5)},
     {"2^y, y = 1 at word length 40", R(0x40000000, 2), R(1, 40), kExpOver},
-    {"2^y, y = -1 at word length 40", R(0x40000000, 2), R(0xffffffff, 40), kExpUnder},
-    {"(-2)^y, y = 2^30 at word length 32", R(0xc0000000, 2), R(0x40000000, 32), kExpOver},
+    {"2^y, y = -1 at word length 40", R(0x40000000, 2), R(0xffffffff, 40), R(0, 0, 3)},
+    {"(-2)^y, y = 2^30 at word length 32", R(0xc0000000, 2), R(0x40000000, 32), R(0x7fffffff, 31, 5)},
 };
 
 TEST(Pow, OpenInputs) { for (const auto &c : kPowOpen) check(zelo_pow, "pow", c); }

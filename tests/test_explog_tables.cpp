@@ -61,9 +61,12 @@ TEST(ExpTable, IntegerArguments) {
         ASSERT_EQ(zelo_init_i(&x, k), 0);
         EXPECT_EQ(zelo_exp(x), exp_int_pow[k + 21]) << "exp(" << k << ")";
         x.err = 7;
-        EXPECT_EQ(zelo_exp(x), exp_int_pow[k + 21]) << "exp(" << k << ") with bits 7";
+        zelo_t want = exp_int_pow[k + 21];
+        want.err = 7;
+        EXPECT_EQ(zelo_exp(x), want) << "exp(" << k << ") with bits 7";
         // the same integer at word length 31, where it has no fraction bits
-        EXPECT_EQ(zelo_exp(R(uint32_t(k), 31, 3)), exp_int_pow[k + 21]) << "exp(" << k << ") at iwl 31";
+        want.err = 3;
+        EXPECT_EQ(zelo_exp(R(uint32_t(k), 31, 3)), want) << "exp(" << k << ") at iwl 31";
     }
 }
 

@@ -26,8 +26,8 @@ constexpr zelo_t kTanhSaturated = R(0x40000000, 1, ZELO_ERR_OVERFLOW | ZELO_ERR_
 // Rows with all three functions known.
 const HypCase kHyp[] = {
     {"0", R(0, 1), R(0, 1), kOne, R(0, 0)},
-    // e^0 is exactly 1 with no bits, so the argument's bits are lost
-    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0, 1), kOne, R(0, 0)},
+    // e^0 is exactly 1, with the argument's bits
+    {"0 at word length 5 with bits 3", R(0, 5, 3), R(0, 1, 3), R(0x40000000, 1, 3), R(0, 0, 3)},
     {"1", R(0x40000000, 1), R(0x4b367f14, 1), R(0x62c1d544, 1), R(0x30bdf56c, 1)},
     {"-1", R(0xc0000000, 1), R(0xb4c980ec, 1), R(0x62c1d544, 1), R(0xcf420a94, 1)},
     {"5", R(0x50000000, 3), R(0x4a34059c, 7), R(0x4a35bf2c, 7), R(0x3ffe8300, 1)},
@@ -100,27 +100,45 @@ TEST(Tanh, ExactlyOneFrom10_5To20) {
     for (int i = 0; i < 5000; ++i) {
         uint64_t r = rng.next();
         uint32_t m = 0x2a000000u + uint32_t((r >> 32) % (0x50000000u - 0x2a000000u));   // [10.5, 20) at iwl 5
-        if ((m & 0x03ffffffu) == 0) continue;                                           // integers: no bits
         unsigned e = unsigned(r & 7);
         EXPECT_EQ(zelo_tanh(R(m, 5, e)), R(0x40000000, 1, e)) << std::hex << "mant 0x" << m;
         EXPECT_EQ(zelo_tanh(R(0u - m, 5, e)), R(0xc0000000, 1, e)) << std::hex << "mant -0x" << m;
     }
 }
 
-// Inputs outside the model. Mantissa -2^31 is its own negation, so e^-x = e^x:
-// at word length 31 both underflow, the sum and difference are {0, 1} with the
-// underflow bit, and tanh divides by that zero (zelo_max with the domain bit).
-// At word length 0 it is -1 and both exponentials are e^-1.
+// Inputs outside the model. The mantissa -2^31 is negated at its true
+// magnitude, so it has the values of the same number held otherwise: zelo_min
+// saturates as -25 does, and {0x80000000, 0} is -1.
 const HypCase kHypOpen[] = {
-    {"zelo_min", R(0x80000000, 31), R(0, 1, 2), R(0, 1, 2), R(0x7fffffff, 31, 6)},
-    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0), R(0, 1), R(0x178b5636, 1), R(0, 1)},
+    {"zelo_min", R(0x80000000, 31), kSaturated, kSaturated, kTanhSaturated},
+    {"-1 as mantissa -2^31 at word length 0", R(0x80000000, 0), R(0xb4c980ec, 1), R(0x62c1d544, 1),
+     R(0xcf420a94, 1)},
     // Word lengths above 31: zero is exactly 0; any other value saturates.
-    {"0 at word length 40", R(0, 40, 7), R(0, 1), kOne, R(0, 0)},
+    {"0 at word length 40 with bits 7", R(0, 40, 7), R(0, 1, 7), R(0x40000000, 1, 7), R(0, 0, 7)},
     {"1 at word length 40", R(1, 40), kSaturated, kSaturated, kTanhSaturated},
     {"-1 at word length 40", R(0xffffffff, 40), kSaturated, kSaturated, kTanhSaturated},
 };
 
 TEST(Hyperbolic, OpenInputs) { for (const auto &c : kHypOpen) check(c); }
+
+// The mantissa -2^31 at word length w <= 30 is -2^w, which ordinary arithmetic
+// produces (floor(-1.5) is {0x80000000, 1}): it has the hyperbolic functions of
+// -2^w held as {0xc0000000, w + 1}.
+TEST(Hyperbolic, MinimumMantissaIsItsValue) {
+    for (unsigned w = 0; w <= 30; ++w)
+        for (unsigned e : {0u, 2u, 5u}) {
+            zelo_t x = R(0x80000000, w, e), same = R(0xc0000000, w + 1, e);
+            EXPECT_EQ(zelo_sinh(x), zelo_sinh(same)) << "w = " << w;
+            EXPECT_EQ(zelo_cosh(x), zelo_cosh(same)) << "w = " << w;
+            EXPECT_EQ(zelo_tanh(x), zelo_tanh(same)) << "w = " << w;
+        }
+    zelo_t m2;
+    zelo_init_i(&m2, -2);
+    zelo_t f = zelo_floor(R(0xa0000000, 1));   // floor(-1.5)
+    EXPECT_EQ(f, R(0x80000000, 1));
+    EXPECT_EQ(zelo_sinh(f), zelo_sinh(m2));
+    EXPECT_LT(zelo_tod(zelo_sinh(f)), -3.6);
+}
 
 // cosh is even and tanh odd exactly wherever the argument has a negation and
 // nothing saturates; sinh is odd up to the one bit that the final product

@@ -54,10 +54,13 @@ zelo_t model_kernel(zelo_t t, Trace *tr) {
     return k;
 }
 
+// r with the bits of e added: the exact and domain answers keep the argument's.
+zelo_t with_bits(zelo_t r, unsigned e) { return R(uint32_t(r.mant), r.iwl, r.err | e); }
+
 zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
     bool negative = x.mant < 0;
     zelo_t a = magnitude(x);
-    if (zelo_eq(a, zelo_1)) return negative ? R(0x9b7812af, 0) : kPi4;
+    if (zelo_eq(a, zelo_1)) return with_bits(negative ? R(0x9b7812af, 0) : kPi4, x.err);
     zelo_t r;
     if (zelo_leq(a, kTanPi8)) {
         note(tr, "branch small", zelo_0);
@@ -83,8 +86,8 @@ zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
 
 zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
     zelo_t a = magnitude(x);
-    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, kDom);
-    if (zelo_eq(a, zelo_1)) return zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1);
+    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, kDom | x.err);
+    if (zelo_eq(a, zelo_1)) return with_bits(zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1), x.err);
     zelo_t x2 = zelo_mul(x, x);
     note(tr, "x2", x2);
     zelo_t u = zelo_sub(zelo_1, x2);
@@ -97,10 +100,10 @@ zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
 }
 
 zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
-    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, kDom);
-    if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1);
-    if (zelo_eq(x, zelo_1)) return zelo_0;
-    if (zelo_eq(x, R(0xc0000000, 1))) return zelo_pi;
+    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, kDom | x.err);
+    if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1, x.err);
+    if (zelo_eq(x, zelo_1)) return R(0, 0, x.err);
+    if (zelo_eq(x, R(0xc0000000, 1))) return with_bits(zelo_pi, x.err);
     zelo_t x2 = zelo_mul(x, x);
     note(tr, "x2", x2);
     zelo_t u = zelo_sub(zelo_1, x2);
@@ -211,11 +214,11 @@ TEST(AsinAcosWorked, EdgeIntermediates) {
 
 const Case kAtan[] = {
     {"1", R(0x40000000, 1), R(0x6487ed51, 0)},
-    {"1 drops the argument's bits", R(0x40000000, 1, 6), R(0x6487ed51, 0)},
+    {"1 keeps the argument's bits", R(0x40000000, 1, 6), R(0x6487ed51, 0, 6)},
     {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 0)},
     {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 0)},
     {"-1", R(0xc0000000, 1), R(0x9b7812af, 0)},
-    {"-1 drops the bits", R(0xc0000000, 1, 3), R(0x9b7812af, 0)},
+    {"-1 keeps the bits", R(0xc0000000, 1, 3), R(0x9b7812af, 0, 3)},
     {"tan(pi/8) takes the small branch", R(0x3504f334, 0), R(0x1921fb56, 1)},
     {"one above tan(pi/8): middle branch", R(0x3504f335, 0), R(0x1921fb50, 1)},
     {"just below tan(3pi/8): middle", R(0x4d413ccc, 2), R(0x4b65f1fc, 1)},
@@ -234,7 +237,7 @@ const Case kAtan[] = {
     {"3", R(0x60000000, 2), R(0x4ff05da8, 1)},
     {"-3", R(0xa0000000, 2), R(0xb00fa258, 1)},
     {"1.25 as {5, 29}: a - 1 vanishes", R(5, 29), R(0x3243f6a8, 1)},
-    {"1.25 as {5, 29}: the bits vanish with it", R(5, 29, 7), R(0x3243f6a8, 1)},
+    {"1.25 as {5, 29}: the bits survive the vanished quotient", R(5, 29, 7), R(0x3243f6a8, 1, 7)},
     {"{0x64, 20}: the square saturates", R(0x64, 20), R(0x03200000, 1, kOv)},
     {"{0x64, 20} with bits", R(0x64, 20, 4), R(0x03200000, 1, kOv | 4)},
     {"zero at word length 31", R(0, 31), R(0x7fffffff, 31, kOv)},
@@ -245,13 +248,13 @@ const Case kAtan[] = {
 
 const Case kAsin[] = {
     {"1", R(0x40000000, 1), R(0x6487ed51, 1)},
-    {"1 with bits 2 and 4", R(0x40000000, 1, 6), R(0x6487ed51, 1)},
+    {"1 with bits 2 and 4", R(0x40000000, 1, 6), R(0x6487ed51, 1, 6)},
     {"-1", R(0xc0000000, 1), R(0x9b7812af, 1)},
-    {"-1 with bits 2 and 4", R(0xc0000000, 1, 6), R(0x9b7812af, 1)},
+    {"-1 with bits 2 and 4", R(0xc0000000, 1, 6), R(0x9b7812af, 1, 6)},
     {"1 as {0x20000000, 2}", R(0x20000000, 2), R(0x6487ed51, 1)},
     {"1 as {1, 31}", R(1, 31), R(0x6487ed51, 1)},
     {"-1 as {0xffffffff, 31}", R(0xffffffff, 31), R(0x9b7812af, 1)},
-    {"just above 1", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom)},
+    {"just above 1 with bits 3", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom | 3)},
     {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
     {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
     {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
@@ -264,17 +267,17 @@ const Case kAsin[] = {
     {"2^-7", R(0x01000000, 0), R(0x00800154, 1)},
     {"2^-31: dividend vanishes", R(1, 0), R(0, 1)},
     {"0.125 at word length 20: square saturates", R(0x100, 20), R(0, 1, kOv)},
-    {"zero {0, 0, 5}: dividend vanishes, bits dropped", R(0, 0, 5), R(0, 1)},
+    {"zero {0, 0, 5}: dividend vanishes, bits kept", R(0, 0, 5), R(0, 1, 5)},
     {"zero {0, 1, 5}: bits pass", R(0, 1, 5), R(0, 1, 5)},
 };
 
 const Case kAcos[] = {
     {"1", R(0x40000000, 1), R(0, 0)},
-    {"1 with bits", R(0x40000000, 1, 7), R(0, 0)},
+    {"1 with bits", R(0x40000000, 1, 7), R(0, 0, 7)},
     {"1 as {1, 31}", R(1, 31), R(0, 0)},
     {"-1", R(0xc0000000, 1), R(0x6487ed51, 2)},
-    {"-1 with bits", R(0xc0000000, 1, 6), R(0x6487ed51, 2)},
-    {"just above 1", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom)},
+    {"-1 with bits", R(0xc0000000, 1, 6), R(0x6487ed51, 2, 6)},
+    {"just above 1 with bits 3", R(0x40000001, 1, 3), R(0x7fffffff, 31, kDom | 3)},
     {"2", R(0x40000000, 2), R(0x7fffffff, 31, kDom)},
     {"-2", R(0xc0000000, 2), R(0x7fffffff, 31, kDom)},
     {"zelo_max", R(0x7fffffff, 31), R(0x7fffffff, 31, kDom)},
@@ -282,7 +285,7 @@ const Case kAcos[] = {
     {"-0.5", R(0xe0000000, 1), R(0x43056654, 2)},
     {"0.8", R(0x33333333, 1), R(0x292ecd4e, 1)},
     {"1 - 2^-30", R(0x3fffffff, 1), R(0x00010000, 1)},
-    {"-1 + 2^-30: zero root vanishes in alignment", R(0xc0000001, 1), R(0x6487ed50, 2)},
+    {"-1 + 2^-30: zero root vanishes in alignment, its bit kept", R(0xc0000001, 1), R(0x6487ed50, 2, kUn)},
     {"1 - 2^-31", R(0x7fffffff, 0), R(0x00008000, 1)},
     {"-1 + 2^-31 compares equal to -1", R(0x80000001, 0), R(0x6487ed51, 2)},
     {"2^-7", R(0x01000000, 0), R(0x6407ebfc, 1)},
@@ -296,7 +299,7 @@ TEST(Asin, Table) { check_table(zelo_asin, "asin", kAsin); }
 TEST(Acos, Table) { check_table(zelo_acos, "acos", kAcos); }
 
 // Zeros: the arctangent's small branch follows the word length; the
-// arccosine's exact answer drops every bit.
+// arccosine's exact answer keeps every bit.
 TEST(Atan, Zero) {
     for (unsigned e = 0; e < 8; ++e) {
         for (unsigned w = 0; w <= 15; ++w)
@@ -310,7 +313,7 @@ TEST(Atan, Zero) {
 TEST(Acos, ZeroAnyWordLength) {
     for (unsigned e = 0; e < 8; ++e)
         for (unsigned w = 0; w <= 31; ++w)
-            EXPECT_EQ(zelo_acos(R(0, w, e)), R(0x6487ed51, 1)) << "zero, word length " << w << ", err " << e;
+            EXPECT_EQ(zelo_acos(R(0, w, e)), R(0x6487ed51, 1, e)) << "zero, word length " << w << ", err " << e;
 }
 
 // Precision of the small branch follows the argument's word length: 0.3 held
@@ -325,16 +328,17 @@ TEST(Atan, SmallBranchPrecisionFollowsWordLength) {
 }
 
 // Every argument above 1 in magnitude, at any word length and with any bits,
-// is outside the domain of both; the answer carries the domain bit alone.
-TEST(AsinAcos, DomainAnswerDropsBits) {
+// is outside the domain of both; the answer is zelo_max with the domain bit
+// added to the argument's.
+TEST(AsinAcos, DomainAnswerKeepsBits) {
     Rng rng(4);
     int seen = 0;
     for (int i = 0; i < 50000; ++i) {
         zelo_t x = rng.record();
         if (!zelo_gtr(magnitude(x), zelo_1)) continue;
         ++seen;
-        ASSERT_EQ(zelo_asin(x), R(0x7fffffff, 31, kDom)) << to_string(x);
-        ASSERT_EQ(zelo_acos(x), R(0x7fffffff, 31, kDom)) << to_string(x);
+        ASSERT_EQ(zelo_asin(x), R(0x7fffffff, 31, kDom | x.err)) << to_string(x);
+        ASSERT_EQ(zelo_acos(x), R(0x7fffffff, 31, kDom | x.err)) << to_string(x);
     }
     EXPECT_GT(seen, 10000);
 }
@@ -443,9 +447,9 @@ TEST(AsinAcos, ArgumentBitsPass) {
 // 31, {0x7fffffff, iwl} from 31 on.
 
 const Case kAtanOpen[] = {
-    // -1: the magnitude is exactly 1, so the exact answer -pi/4 without bits.
+    // -1: the magnitude is exactly 1, so the exact answer -pi/4 with the bits.
     {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 0)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 5), R(0x9b7812af, 0)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 5), R(0x9b7812af, 0, 5)},
     // -2: the negation of atan 2 = {0x46db8650, 1}.
     {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0xb92479b0, 1)},
     // -32768: the negation of atan {0x40000000, 16} = {0x64876d50, 1}.
@@ -456,21 +460,21 @@ const Case kAtanOpen[] = {
     // 1/a at word length 31 keeps one bit of the dividend, so the bits pass.
     {"zelo_min with bits", R(0x80000000, 31, 6), R(0x9b7812b0, 1, 6)},
     // Word lengths above 31: 1/a aligns 1 to the argument's word length, where
-    // it vanishes; the quotient is zelo_0 without bits, and pi/2 - 0 is
-    // {0x6487ed50, 1} as for every large argument.
-    {"2^39 at word length 40", R(0x40000000, 40, 3), R(0x6487ed50, 1)},
+    // it vanishes; the quotient is zero with the argument's bits, and pi/2 - 0
+    // is {0x6487ed50, 1} as for every large argument.
+    {"2^39 at word length 40", R(0x40000000, 40, 3), R(0x6487ed50, 1, 3)},
     {"-2^31 mantissa at word length 40", R(0x80000000, 40), R(0x9b7812b0, 1)},
     // A zero at word length 32 or more compares equal to 1 (1 shifted right by
     // 31 or more places is 0), so it takes the exact answer pi/4.
-    {"zero at word length 40", R(0, 40, 1), R(0x6487ed51, 0)},
+    {"zero at word length 40", R(0, 40, 1), R(0x6487ed51, 0, 1)},
 };
 
 const Case kAsinOpen[] = {
     // magnitude {2^30, 1} equals 1 and the argument is negative: -pi/2 exactly
     {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x9b7812af, 1)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 3), R(0x9b7812af, 1)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 3), R(0x9b7812af, 1, 3)},
     // every other -2^31 record lies below -1
-    {"-2 as {0x80000000, 1}", R(0x80000000, 1, 1), R(0x7fffffff, 31, kDom)},
+    {"-2 as {0x80000000, 1}", R(0x80000000, 1, 1), R(0x7fffffff, 31, kDom | kOv)},
     {"zelo_min", R(0x80000000, 31), R(0x7fffffff, 31, kDom)},
     // -1 + 2^-30: x^2 = 1 exactly, the root of 0 is {0, 0} with the underflow
     // bit, x / 0 saturates to zelo_min with the domain bit; its arctangent is
@@ -479,15 +483,15 @@ const Case kAsinOpen[] = {
     // word lengths above 31
     {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
     // a zero at word length 40 compares equal to 1 (and not below 0): pi/2
-    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1)},
+    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1, 2)},
 };
 
 const Case kAcosOpen[] = {
     // -1 as {0x80000000, 0} compares equal to the record of -1: zelo_pi
     {"-1 as {0x80000000, 0}", R(0x80000000, 0), R(0x6487ed51, 2)},
-    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 7), R(0x6487ed51, 2)},
+    {"-1 as {0x80000000, 0} with bits", R(0x80000000, 0, 7), R(0x6487ed51, 2, 7)},
     {"-2 as {0x80000000, 1}", R(0x80000000, 1), R(0x7fffffff, 31, kDom)},
-    {"zelo_min", R(0x80000000, 31, 2), R(0x7fffffff, 31, kDom)},
+    {"zelo_min", R(0x80000000, 31, 2), R(0x7fffffff, 31, kDom | kUn)},
     // -2^-31: x^2 = 0, the root is 1, and the divisor vanishes when aligned to
     // word length 1: zelo_min with the domain bit. pi + -{0x6487ed50, 1}:
     // 0x3243f6a8 - 0x1921fb54 at word length 3, normalized {0x6487ed50, 1}.
@@ -497,7 +501,7 @@ const Case kAcosOpen[] = {
     {"-2^-30: zelo_min quotient, overflow", R(0xfffffffe, 0), R(0x6487ed50, 1, kOv)},
     {"2^39 at word length 40", R(0x40000000, 40), R(0x7fffffff, 31, kDom)},
     // a zero at word length 40 equals 0 first: pi/2
-    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1)},
+    {"zero at word length 40", R(0, 40, 2), R(0x6487ed51, 1, 2)},
 };
 
 TEST(Atan, OpenInputs) { check_table(zelo_atan, "atan", kAtanOpen); }

@@ -47,9 +47,10 @@ const UnaryRow kUnary[] = {
     {"round 3.5 at word length 2", zelo_round, R(0x70000000, 2), R(MAX, 2)},
     {"round 3.75 at word length 2", zelo_round, R(0x78000000, 2), R(MAX, 2)},
     {"round 0.5 at word length 0", zelo_round, R(0x40000000, 0), R(MAX, 0)},
-    // Square root of -2^31: like zero, {0, 0} with the underflow bit alone.
-    {"sqrt -1 at word length 0", zelo_sqrt, R(MIN, 0), R(0, 0, UNF)},
-    {"sqrt zelo_min, bits dropped", zelo_sqrt, R(MIN, 31, 1), R(0, 0, UNF)},
+    // Square root of -2^31: like zero, {0, 0} with the underflow bit, beside the
+    // domain bit of its sign and the argument's bits.
+    {"sqrt -1 at word length 0", zelo_sqrt, R(MIN, 0), R(0, 0, UNF | DOM)},
+    {"sqrt zelo_min keeps its bits", zelo_sqrt, R(MIN, 31, 1), R(0, 0, OVF | UNF | DOM)},
     // -2^31 judged at its true magnitude by the inverse circular functions.
     {"atan -1 at word length 0 is -pi/4", zelo_atan, R(MIN, 0), R(0x9b7812af, 0)},
     {"asin -1 at word length 0 is -pi/2", zelo_asin, R(MIN, 0), R(0x9b7812af, 1)},
@@ -69,8 +70,8 @@ const UnaryRow kUnary[] = {
     {"ceil above 31", zelo_ceil, R(0x12345678, 65535), R(0x12345678, 65535)},
     {"round above 31", zelo_round, R(0x87654321, 32), R(0x87654321, 32)},
     {"frac above 31", zelo_frac, R(0x12345678, 40, 3), R(0, 40, 3)},
-    {"exp of zero above 31 is 1", zelo_exp, R(0, 40, 4), R(0x40000000, 1)},
-    {"exp of a positive value above 31 overflows", zelo_exp, R(5, 40, 4), R(MAX, 31, OVF)},
+    {"exp of zero above 31 is 1", zelo_exp, R(0, 40, 4), R(0x40000000, 1, DOM)},
+    {"exp of a positive value above 31 overflows", zelo_exp, R(5, 40, 4), R(MAX, 31, OVF | DOM)},
     {"exp of a negative value above 31 underflows", zelo_exp, R(0xfffffffb, 65535), R(0, 0, UNF)},
     {"cosh of zero above 31 is 1", zelo_cosh, R(0, 40), R(0x40000000, 1)},
     {"sqrt above 31 whose root is in range", zelo_sqrt, R(0x40000000, 40), R(0x5a820000, 20)},
@@ -115,12 +116,12 @@ TEST(OpenCases, MinimumMantissaAtTrueMagnitude) {
                 << " want the value of " << to_string(want);
         }
         zelo_t s = zelo_neg(zelo_sin(m)), c = zelo_cos(m);
-        zelo_t t = c.mant == 0 ? R(MAX, 31, DOM) : zelo_div(s, c);
+        zelo_t t = c.mant == 0 ? R(MAX, 31, c.err | DOM) : zelo_div(s, c);
         EXPECT_EQ(zelo_tan(x), t) << "tan of " << to_string(x);
         // arcsine and arccosine of -2^31 beyond -1 are outside the domain
         if (iwl > 0) {
-            EXPECT_EQ(zelo_asin(x), R(MAX, 31, DOM)) << "asin of " << to_string(x);
-            EXPECT_EQ(zelo_acos(x), R(MAX, 31, DOM)) << "acos of " << to_string(x);
+            EXPECT_EQ(zelo_asin(x), R(MAX, 31, DOM | 0x10)) << "asin of " << to_string(x);
+            EXPECT_EQ(zelo_acos(x), R(MAX, 31, DOM | 0x10)) << "acos of " << to_string(x);
         }
     }
 }
@@ -188,16 +189,26 @@ TEST(OpenCases, ShiftsAboveWordLength31) {
 }
 
 // Logarithms and hyperbolic functions of word lengths above 31 promise no
-// value; every non-zero argument comes back marked with an error bit.
+// value; every non-zero argument comes back marked with an error bit, except
+// that a logarithm's argument is normalized first, so one that normalizes to a
+// word length of 31 or less has the logarithm of that record.
 TEST(OpenCases, NoValueAboveWordLength31IsMarked) {
     const zelo_t args[] = {R(1, 32), R(0x40000000, 40), R(MAX, 65535), R(0xffffffff, 33), R(MIN, 1000)};
-    const Unary fns[] = {zelo_log2, zelo_log, zelo_log10, zelo_sinh, zelo_cosh, zelo_tanh, zelo_exp};
+    const Unary hyp[] = {zelo_sinh, zelo_cosh, zelo_tanh, zelo_exp};
     for (zelo_t x : args)
-        for (Unary f : fns) EXPECT_NE(f(x).err, 0) << to_string(x);
+        for (Unary f : hyp) EXPECT_NE(f(x).err, 0) << to_string(x);
+    for (zelo_t x : args)
+        for (Unary f : {zelo_log2, zelo_log, zelo_log10}) {
+            zelo_t n = x;
+            zelo_min_iwl(&n);
+            if (n.iwl <= 31) EXPECT_EQ(f(x), f(n)) << to_string(x);
+            else EXPECT_NE(f(x).err, 0) << to_string(x);
+        }
+    EXPECT_EQ(zelo_log2(R(1, 32)), R(0x40000018, 1));   // 2, normalized to {2^30, 2}
     EXPECT_EQ(zelo_log2(R(0, 40)), R(MIN, 31, DOM));
     for (zelo_t y : args) {
-        zelo_t r = zelo_pow(R(0x60000000, 2), y);   // 3^y: y ln 3 saturates, e^+-2^31
-        EXPECT_TRUE(r == R(MAX, 31, OVF) || r == R(0, 0, UNF)) << to_string(y) << " -> " << to_string(r);
+        zelo_t r = zelo_pow(R(0x60000000, 2), y);   // 3^y: y ln 3 saturates, e^+-2^31 keeps its bit
+        EXPECT_TRUE(r == R(MAX, 31, OVF) || r == R(0, 0, OVF | UNF)) << to_string(y) << " -> " << to_string(r);
     }
 }
 

@@ -133,7 +133,7 @@ Options parse_options(int argc, char **argv) {
             print_help();
             std::exit(0);
         } else if (a == "--version") {
-            std::puts("zelo-calc 0.1.0");
+            std::puts("zelo-calc 0.2.0");
             std::exit(0);
         } else if (a == "-t" || a == "--trace") {
             o.trace = true;

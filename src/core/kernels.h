@@ -34,6 +34,10 @@ inline constexpr zelo_t kPi = rec(0x6487ed51, 2);       // pi, truncated
 inline constexpr zelo_t kMin = rec(kMantMin, 31);       // -2^31
 inline constexpr zelo_t kMax = rec(kMantMax, 31);       // 2^31 - 1
 
+// r with the bits of err added to its error set (a constant answer that
+// carries its operands' bits).
+ZELO_INLINE constexpr zelo_t with_bits(zelo_t r, unsigned err) { return rec(r.mant, r.iwl, r.err | err); }
+
 // The saturation record: zelo_min's fields when neg, zelo_max's otherwise.
 ZELO_INLINE constexpr zelo_t saturate(bool neg, unsigned err) {
     return rec(neg ? kMantMin : kMantMax, 31, err);
@@ -131,7 +135,7 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
         if (B == 0) return saturate(neg_q, err | kDomain);    // divisor vanished
     } else if (ia < ib) {
         A = shr(A, ib - ia);
-        if (A == 0) return kZero;                             // dividend vanished: zelo_0, no bits
+        if (A == 0) return rec(0, 0, err);                    // dividend vanished: zero, both sets
         w = ib;
     }
     if (w > 31u) return saturate(neg_q, err | kOverflow);     // word lengths outside the model
@@ -205,7 +209,7 @@ ZELO_INLINE constexpr zelo_t from_int(int64_t x) {
 
 // Square root: the integer root of |mant| after making the number of fraction
 // bits even; the distance of the binary point is halved. A negative argument
-// adds the domain bit; zero (and -2^31) give {0, 0} with the underflow bit alone.
+// adds the domain bit; zero (and -2^31) give {0, 0} with the underflow bit added.
 ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
     unsigned e = a.err;
     uint32_t A = uint32_t(a.mant);
@@ -213,7 +217,7 @@ ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
         A = 0u - A;
         e |= kDomain;
     }
-    if (A == 0 || a.mant == kMantMin) return rec(0, 0, kUnderflow);
+    if (A == 0 || a.mant == kMantMin) return rec(0, 0, e | kUnderflow);
     unsigned i = a.iwl;
     if ((i & 1u) == 0) {                       // 31 - i odd: make it even
         A >>= 1;

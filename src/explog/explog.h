@@ -69,8 +69,9 @@ inline constexpr zelo_t exp_int_pow[43] = {
     rec(0x7fffffff, 31),  // e^21
 };
 
-inline constexpr zelo_t kExpOverflow = rec(kMantMax, 31, kOverflow);   // x >= 21
-inline constexpr zelo_t kExpUnderflow = rec(0, 0, kUnderflow);         // x < -20
+// The answers beyond the table, x >= 21 and x < -20, with the argument's bits.
+ZELO_INLINE constexpr zelo_t exp_overflow(zelo_t x) { return rec(kMantMax, 31, x.err | kOverflow); }
+ZELO_INLINE constexpr zelo_t exp_underflow(zelo_t x) { return rec(0, 0, x.err | kUnderflow); }
 
 // The power series in rising order, sum of c_i f^i, as a composition of kernels
 // (out of line: rare).
@@ -137,17 +138,17 @@ ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
 ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     if (x.iwl > 31) [[unlikely]] {
         // raw records only: every non-zero value is far out of range
-        if (x.mant == 0) return exp_int_pow[21];
-        return x.mant > 0 ? kExpOverflow : kExpUnderflow;
+        if (x.mant == 0) return with_bits(exp_int_pow[21], x.err);
+        return x.mant > 0 ? exp_overflow(x) : exp_underflow(x);
     }
     unsigned s = 31u - x.iwl;
     int32_t n = x.mant >> s;                       // floor(x)
-    if (n > 20) return kExpOverflow;
-    if (n < -20) return kExpUnderflow;
+    if (n > 20) return exp_overflow(x);
+    if (n < -20) return exp_underflow(x);
     zelo_t f = frac(x);                            // toward zero, x's iwl and err
     int32_t k = int32_t(uint32_t(x.mant) - uint32_t(f.mant)) >> s;   // trunc(x), -20 ... 20
     zelo_t e = exp_int_pow[k + 21];
-    if (f.mant == 0) return e;                     // integral: the table entry, no bits
+    if (f.mant == 0) return with_bits(e, x.err);   // integral: the table entry
     zelo_t sum = exp_series(f);
     // Just above 20, S falls below 1 (c0 < 1) and the product with e^20 at word
     // length 30 would keep nothing of it: take S as 1 there.
@@ -228,16 +229,19 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
 }
 
 // A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
-// and marks the result with the domain bit through the accumulator.
+// and marks the result with the domain bit through the accumulator. The
+// magnitude is normalized first: the reduction by its own word length brings
+// only a normalized value into [0.5, 1).
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     zelo_t y = kZero;
-    bool no_magnitude = x.mant == kMantMin;                // -2^31 keeps its domain bit on every path
     if (x.mant < 0) {
         x = abs_exact(x);
         y.err = kDomain;
     }
-    if (eq(x, kZero)) return rec(kMantMin, 31, kDomain);   // log2 0: zelo_min, domain bit only
-    if (eq(x, kOne)) return no_magnitude ? rec(0, 0, kDomain) : kZero;   // log2 +-1: exact zero, no bits
+    unsigned err = unsigned(x.err) | y.err;
+    if (eq(x, kZero)) return rec(kMantMin, 31, err | kDomain);   // log2 0: zelo_min
+    x = normalize(x);
+    if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero
     if (gtr(x, kOne)) return log2_scaled(y, x);            // x / 2^iwl in [0.5, 1)
     if (!lss(x, log2_half)) return log2_series(y, x);      // already in [0.5, 1)
     return neg(log2_scaled(y, div(kOne, x)));              // -log2(1/x)

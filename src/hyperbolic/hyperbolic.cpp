@@ -4,23 +4,31 @@
 using namespace zelo::detail;
 
 namespace {
+
 constexpr zelo_t kHalf = rec(0x40000000, 0);   // 0.5
+
+// e^-x: the negation at its true magnitude, so that the mantissa -2^31, its
+// own 32-bit negation, gives the exponential of -x as every other value does.
+ZELO_INLINE constexpr zelo_t exp_neg(zelo_t x) {
+    return exp_eval(x.mant == kMantMin ? abs_exact(x) : neg(x));
 }
+
+}  // namespace
 
 extern "C" {
 
 zelo_t zelo_sinh(zelo_t x) noexcept {
-    zelo_t em = exp_eval(neg(x)), ep = exp_eval(x);
+    zelo_t em = exp_neg(x), ep = exp_eval(x);
     return mul(sub(ep, em), kHalf);
 }
 
 zelo_t zelo_cosh(zelo_t x) noexcept {
-    zelo_t em = exp_eval(neg(x)), ep = exp_eval(x);
+    zelo_t em = exp_neg(x), ep = exp_eval(x);
     return mul(add(ep, em), kHalf);
 }
 
 zelo_t zelo_tanh(zelo_t x) noexcept {
-    zelo_t em = exp_eval(neg(x)), ep = exp_eval(x);
+    zelo_t em = exp_neg(x), ep = exp_eval(x);
     return div(sub(ep, em), add(ep, em));
 }
 

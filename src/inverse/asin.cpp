@@ -10,7 +10,7 @@ namespace {
 constexpr zelo_t kHalfPi = rec(0x6487ed51, 1);                   // pi/2
 constexpr zelo_t kMinusHalfPi = rec(int32_t(0x9b7812af), 1);     // -pi/2
 constexpr zelo_t kMinusOne = rec(int32_t(0xc0000000), 1);        // -1
-constexpr zelo_t kDomainAnswer = rec(kMantMax, 31, kDomain);     // |x| > 1
+constexpr zelo_t kDomainAnswer = rec(kMantMax, 31, kDomain);     // |x| > 1, with x's bits
 
 // sqrt(1 - x^2)
 ZELO_INLINE constexpr zelo_t cofactor(zelo_t x) { return sqrt_kernel(sub(kOne, mul(x, x))); }
@@ -19,18 +19,19 @@ ZELO_INLINE constexpr zelo_t cofactor(zelo_t x) { return sqrt_kernel(sub(kOne, m
 
 extern "C" {
 
+// The exact answers and the domain answer carry the argument's bits.
 zelo_t zelo_asin(zelo_t x) noexcept {
     zelo_t a = abs_exact(x);
-    if (gtr(a, kOne)) return kDomainAnswer;
-    if (eq(a, kOne)) return lss(x, kZero) ? kMinusHalfPi : kHalfPi;
+    if (gtr(a, kOne)) return with_bits(kDomainAnswer, x.err);
+    if (eq(a, kOne)) return with_bits(lss(x, kZero) ? kMinusHalfPi : kHalfPi, x.err);
     return atan_eval(div(x, cofactor(x)));
 }
 
 zelo_t zelo_acos(zelo_t x) noexcept {
-    if (gtr(abs_exact(x), kOne)) return kDomainAnswer;
-    if (eq(x, kZero)) return kHalfPi;
-    if (eq(x, kOne)) return kZero;
-    if (eq(x, kMinusOne)) return kPi;
+    if (gtr(abs_exact(x), kOne)) return with_bits(kDomainAnswer, x.err);
+    if (eq(x, kZero)) return with_bits(kHalfPi, x.err);
+    if (eq(x, kOne)) return with_bits(kZero, x.err);
+    if (eq(x, kMinusOne)) return with_bits(kPi, x.err);
     zelo_t r = atan_eval(div(cofactor(x), x));
     return gtr(x, kZero) ? r : add(kPi, r);
 }

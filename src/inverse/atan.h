@@ -59,7 +59,7 @@ ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
 ZELO_INLINE constexpr zelo_t atan_eval(zelo_t x) {
     bool negative = x.mant < 0;
     zelo_t a = abs_exact(x);
-    if (eq(a, kOne)) return negative ? rec(wrap_neg(atan_pi_4.mant), 0) : atan_pi_4;  // exact, no bits
+    if (eq(a, kOne)) return with_bits(negative ? neg(atan_pi_4) : atan_pi_4, a.err);   // exactly +-pi/4
     zelo_t r;
     if (leq(a, atan_tan_pi_8)) {
         r = atan_kernel(a);

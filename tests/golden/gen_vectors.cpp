@@ -161,7 +161,7 @@ int main() {
                 "# function and the kinds of its inputs and results (r record mmmmmmmmiiiieeee,\n"
                 "# i int, l long in the 32-bit range, d double bits, h 16-bit code; all hex);\n"
                 "# each line below it is \"inputs = results\". Pointer functions add their\n"
-                "# null-pointer answer. Results never change within a major version.\n");
+                "# null-pointer answer. From 1.0 on, results never change within a major version.\n");
     uint64_t seed = 1;
     for (const Fn &f : kFunctions) {
         Rng rng{seed++ * 0x5851f42d4c957f2dull};
