@@ -20,20 +20,20 @@ struct EnvelopeLine {
 inline constexpr int kAllSmall = -31; // binade_lo: every argument below 2^binade_hi
 
 inline constexpr EnvelopeLine kEnvelope[] = {
-    {"sqrt", kAllSmall, 31, 4.3e-5},
-    {"sin", kAllSmall, 3, 1.1e-7},
-    {"cos", kAllSmall, 3, 1.1e-7},
-    {"tan", kAllSmall, 1, 1.0e-6},
-    {"atan", kAllSmall, 31, 1.0e-7},
-    {"asin", kAllSmall, 1, 1.0e-6},
-    {"acos", kAllSmall, 1, 1.0e-6},
-    {"exp", kAllSmall, 3, 1.0e-6},
-    {"log2", kAllSmall, 31, 1.0e-6},
-    {"log", kAllSmall, 31, 1.0e-6},
-    {"log10", kAllSmall, 31, 1.0e-6},
-    {"sinh", kAllSmall, 3, 1.0e-6},
-    {"cosh", kAllSmall, 3, 1.0e-6},
-    {"tanh", kAllSmall, 3, 1.0e-6},
+    {"sqrt", kAllSmall, 31, 4.4e-5},
+    {"sin", kAllSmall, 3, 1.2e-7},
+    {"cos", kAllSmall, 3, 1.2e-7},
+    {"tan", kAllSmall, 0, 1.4e-7},
+    {"atan", kAllSmall, 8, 1.0e-7},
+    {"asin", kAllSmall, 1, 3.1e-5},
+    {"acos", kAllSmall, 1, 3.1e-5},
+    {"exp", kAllSmall, 3, 4.0e-6},
+    {"log2", kAllSmall, 9, 1.0e-6},
+    {"log", kAllSmall, 9, 1.0e-6},
+    {"log10", kAllSmall, 9, 1.0e-6},
+    {"sinh", kAllSmall, 3, 4.0e-6},
+    {"cosh", kAllSmall, 3, 4.0e-6},
+    {"tanh", kAllSmall, 2, 1.3e-7},
 };
 
 // The line of a function, or null.

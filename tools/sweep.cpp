@@ -6,6 +6,8 @@
 // with double libm at the argument record's exact value. The work is cut into
 // shards that threads take in turn; each finished shard is a file in the state
 // directory, so an interrupted run resumes where it stopped.
+#include "envelope.h"
+
 #include <unistd.h>
 #include <zelo.h>
 
@@ -198,9 +200,9 @@ std::string binade_name(int slot) {
 
 struct Stat {
     uint64_t count = 0, flagged = 0, wrong = 0;
-    double max_abs = -1, max_ulp = -1, max_scaled = -1;
-    zelo_t at_abs{}, at_ulp{}, at_scaled{}; // arguments (first operands) of the maxima
-    zelo_t b_abs{}, b_ulp{}, b_scaled{};    // second operands (pairs)
+    double max_abs = -1, max_ulp = -1, max_scaled = -1, max_rel = -1;
+    zelo_t at_abs{}, at_ulp{}, at_scaled{}, at_rel{}; // arguments (first operands) of the maxima
+    zelo_t b_abs{}, b_ulp{}, b_scaled{}, b_rel{};     // second operands (pairs)
     zelo_t res_abs{};                       // the result at the maximum absolute error
 };
 
@@ -234,6 +236,8 @@ template <class Ref> void record(Stat &s, zelo_t a, zelo_t b, zelo_t y, Ref ref_
     if (u > s.max_ulp) s.max_ulp = u, s.at_ulp = a, s.b_ulp = b;
     double sc = e / std::max(1.0, std::fabs(ref));
     if (sc > s.max_scaled) s.max_scaled = sc, s.at_scaled = a, s.b_scaled = b;
+    double rel = ref != 0 ? e / std::fabs(ref) : (e == 0 ? 0 : INFINITY);
+    if (rel > s.max_rel) s.max_rel = rel, s.at_rel = a, s.b_rel = b;
 }
 
 // Folds o into s; maxima keep the earlier argument on ties, so the result does
@@ -243,6 +247,7 @@ void merge(Stat &s, const Stat &o) {
     if (o.max_abs > s.max_abs) s.max_abs = o.max_abs, s.at_abs = o.at_abs, s.b_abs = o.b_abs, s.res_abs = o.res_abs;
     if (o.max_ulp > s.max_ulp) s.max_ulp = o.max_ulp, s.at_ulp = o.at_ulp, s.b_ulp = o.b_ulp;
     if (o.max_scaled > s.max_scaled) s.max_scaled = o.max_scaled, s.at_scaled = o.at_scaled, s.b_scaled = o.b_scaled;
+    if (o.max_rel > s.max_rel) s.max_rel = o.max_rel, s.at_rel = o.at_rel, s.b_rel = o.b_rel;
 }
 
 using Slots = std::vector<Stat>; // kSlots per one-argument shard, 1 per pair shard
@@ -296,11 +301,11 @@ std::string shard_text(int id, const Slots &s) {
         if (x.count == 0) continue;
         o += std::to_string(k) + ' ' + std::to_string(x.count) + ' ' + std::to_string(x.flagged) + ' ' +
              std::to_string(x.wrong);
-        for (double v : {x.max_abs, x.max_ulp, x.max_scaled}) {
+        for (double v : {x.max_abs, x.max_ulp, x.max_scaled, x.max_rel}) {
             std::snprintf(b, sizeof b, " %a", v);
             o += b;
         }
-        for (zelo_t z : {x.at_abs, x.b_abs, x.res_abs, x.at_ulp, x.b_ulp, x.at_scaled, x.b_scaled})
+        for (zelo_t z : {x.at_abs, x.b_abs, x.res_abs, x.at_ulp, x.b_ulp, x.at_scaled, x.b_scaled, x.at_rel, x.b_rel})
             o += ' ' + hex_record(z);
         o += '\n';
     }
@@ -318,15 +323,17 @@ bool parse_shard(const std::string &text, int id, size_t slots, Slots &s) {
         size_t k = std::strtoul(word.c_str(), nullptr, 10);
         if (k >= slots) return false;
         Stat &x = s[k];
-        std::string v[3], r[7];
-        if (!(in >> x.count >> x.flagged >> x.wrong >> v[0] >> v[1] >> v[2])) return false;
+        std::string v[4], r[9];
+        if (!(in >> x.count >> x.flagged >> x.wrong >> v[0] >> v[1] >> v[2] >> v[3])) return false;
         for (auto &e : r)
             if (!(in >> e)) return false;
         x.max_abs = std::strtod(v[0].c_str(), nullptr);
         x.max_ulp = std::strtod(v[1].c_str(), nullptr);
         x.max_scaled = std::strtod(v[2].c_str(), nullptr);
-        zelo_t *dst[7] = {&x.at_abs, &x.b_abs, &x.res_abs, &x.at_ulp, &x.b_ulp, &x.at_scaled, &x.b_scaled};
-        for (int i = 0; i < 7; ++i)
+        x.max_rel = std::strtod(v[3].c_str(), nullptr);
+        zelo_t *dst[9] = {&x.at_abs,    &x.b_abs,     &x.res_abs, &x.at_ulp, &x.b_ulp,
+                          &x.at_scaled, &x.b_scaled, &x.at_rel,  &x.b_rel};
+        for (int i = 0; i < 9; ++i)
             if (!parse_record(r[i], *dst[i])) return false;
     }
     return false;
@@ -527,15 +534,16 @@ std::string binade_range(int slot) {
 }
 
 // A function is good in a binade while its error stays within 2^-12 of
-// max(1, |true value|) and no result without an error bit is off by more than 1 %.
+// max(1, |true value|). (The share off by more than 1 % is no test of it: near
+// a zero of the function any error is a large share of the true value.)
 constexpr double kGood = 1.0 / 4096;
 
-bool good(const Stat &s) { return s.wrong == 0 && s.max_scaled <= kGood; }
+bool good(const Stat &s) { return s.max_scaled <= kGood; }
 
 std::string csv_text(const Plan &p, const std::vector<TaskResult> &res) {
     std::string o = "function,kind,iwl,iwl_b,binade,binade_range,records,flagged,wrong_unflagged,"
                     "max_abs_error,max_abs_at,max_abs_at_b,max_abs_result,max_ulp_error,max_ulp_at,max_ulp_at_b,"
-                    "max_scaled_error,max_scaled_at,max_scaled_at_b\n";
+                    "max_scaled_error,max_scaled_at,max_scaled_at_b,max_rel_error,max_rel_at,max_rel_at_b\n";
     char b[64];
     auto num = [&](double v) {
         if (v < 0) return std::string();
@@ -557,7 +565,8 @@ std::string csv_text(const Plan &p, const std::vector<TaskResult> &res) {
                  std::to_string(s.flagged) + ',' + std::to_string(s.wrong) + ',' + num(s.max_abs) + ",\"" +
                  rec(s.at_abs, m) + "\",\"" + rec(s.b_abs, m && pair) + "\",\"" + rec(s.res_abs, m) + "\"," +
                  num(s.max_ulp) + ",\"" + rec(s.at_ulp, m) + "\",\"" + rec(s.b_ulp, m && pair) + "\"," +
-                 num(s.max_scaled) + ",\"" + rec(s.at_scaled, m) + "\",\"" + rec(s.b_scaled, m && pair) + "\"\n";
+                 num(s.max_scaled) + ",\"" + rec(s.at_scaled, m) + "\",\"" + rec(s.b_scaled, m && pair) + "\"," +
+                 num(s.max_rel) + ",\"" + rec(s.at_rel, m) + "\",\"" + rec(s.b_rel, m && pair) + "\"\n";
         }
     }
     return o;
@@ -579,6 +588,38 @@ std::string stops_being_good(const Plan &p, const std::vector<TaskResult> &res, 
     return seen_good ? "never" : "everywhere";
 }
 
+// The measured maximum of a function over the arguments of its envelope line.
+Stat envelope_measure(const Plan &p, const std::vector<TaskResult> &res, const zelo_tools::EnvelopeLine &e) {
+    Stat m;
+    for (size_t t = 0; t < p.tasks.size(); ++t) {
+        const Task &task = p.tasks[t];
+        if ((task.kind != Kind::Swept && task.kind != Kind::Sampled) ||
+            std::strcmp(kUnary[task.fn].name, e.function) != 0)
+            continue;
+        for (int k = 0; k < kSlots; ++k) {
+            bool in = k == kZeroSlot ? e.binade_lo <= zelo_tools::kAllSmall
+                                     : k + kBinadeLo >= e.binade_lo && k + kBinadeLo <= e.binade_hi;
+            if (in) merge(m, res[t].slots[size_t(k)]);
+        }
+    }
+    return m;
+}
+
+bool envelope_holds(const Stat &m, const zelo_tools::EnvelopeLine &e) { return m.count > 0 && m.max_scaled <= e.bound; }
+
+std::string envelope_args(const zelo_tools::EnvelopeLine &e) {
+    std::string hi = "|x| < 2^" + std::to_string(e.binade_hi);
+    if (e.binade_lo <= zelo_tools::kAllSmall) return hi;
+    return "2^" + std::to_string(e.binade_lo - 1) + " ≤ " + hi;
+}
+
+// Text for a Markdown table cell: its bars escaped.
+std::string md_cell(const std::string &s) {
+    std::string o;
+    for (char c : s) o += c == '|' ? std::string("\\|") : std::string(1, c);
+    return o;
+}
+
 std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std::string &how) {
     std::string o = "# zelo accuracy: the exhaustive sweep\n\n";
     o += p.reduced ? "**This is a reduced run (8192 records per word length), not the exhaustive table.**\n\n" : "";
@@ -596,38 +637,53 @@ std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std
          "interrupted run. Every row per argument binade is in [accuracy.csv](accuracy.csv).\n\n";
     o += "Columns: *max abs* is the largest |zelo − libm| over results without an error bit, *ulp* the "
          "largest error in units of the result's last place (2^(iwl − 31) of the result), *scaled* the "
-         "largest error divided by max(1, |true value|) (absolute below 1, relative above), *at* the argument "
-         "record where the scaled maximum occurs, *flagged* the share of results with an error bit, *wrong* "
+         "largest error divided by max(1, |true value|) (absolute below 1, relative above), *rel* the largest "
+         "error divided by |true value| (large near a zero of the function), *at* the argument "
+         "(its decimal value; the CSV has the records) where the scaled maximum occurs, *flagged* the share of results with an error bit, *wrong* "
          "the share of results off by more than 1 % of the true magnitude with no error bit. The binade of "
          "an argument is the word length n of its normalized record: 2^(n−1) ≤ |x| < 2^n. A function is "
-         "*good* in a binade while its scaled error stays within 2^-12 and no unflagged result is wrong; "
+         "*good* in a binade while its scaled error stays within 2^-12; "
          "*stops being good* names the first binade above a good one where that fails (all word lengths "
          "together).\n\n";
-    o += "## One-argument functions\n\n";
+    o += "## The envelope\n\nEach line: on normalized arguments in the range shown (every word length "
+         "that holds them), every result without an error bit is within the bound times max(1, |true value|). "
+         "The bounds are in tools/envelope.h, the header and the README; this run checks them.\n\n"
+         "| function | arguments | bound | measured | at | holds | stops being good in |\n"
+         "|---|---|--:|--:|---|---|---|\n";
+    for (const auto &e : zelo_tools::kEnvelope) {
+        Stat m = envelope_measure(p, res, e);
+        int f = 0;
+        while (f < kNumUnary && std::strcmp(kUnary[f].name, e.function) != 0) ++f;
+        o += "| " + std::string(e.function) + " | " + md_cell(envelope_args(e)) + " | " + g(e.bound, 2) + " | " +
+             g(m.max_scaled) + " | " + (m.max_scaled >= 0 ? value_text(m.at_scaled) : "–") + " | " +
+             (envelope_holds(m, e) ? "yes" : "**no**") + " | " + (f < kNumUnary ? stops_being_good(p, res, f) : "") +
+             " |\n";
+    }
+    o += "\n## One-argument functions\n\n";
     for (int f = 0; f < kNumUnary; ++f) {
         o += "### " + std::string(kUnary[f].name) + "\n\nStops being good in: " + stops_being_good(p, res, f) +
-             ".\n\n| iwl | kind | records | max abs | ulp | scaled | at | flagged | wrong |\n"
-             "|--:|---|--:|--:|--:|--:|---|--:|--:|\n";
+             ".\n\n| iwl | kind | records | max abs | ulp | scaled | rel | at | flagged | wrong |\n"
+             "|--:|---|--:|--:|--:|--:|--:|---|--:|--:|\n";
         for (size_t t = 0; t < p.tasks.size(); ++t) {
             const Task &task = p.tasks[t];
             if (task.fn != f || (task.kind != Kind::Swept && task.kind != Kind::Sampled)) continue;
             const Stat &s = res[t].all;
             o += "| " + std::to_string(task.wl) + " | " + kind_name(task.kind) + " | " + std::to_string(s.count) +
-                 " | " + g(s.max_abs) + " | " + g(s.max_ulp) + " | " + g(s.max_scaled) + " | " +
-                 (s.max_abs >= 0 ? value_text(s.at_scaled) : "–") + " | " + share(s.flagged, s.count) + " | " +
-                 share(s.wrong, s.count) + " |\n";
+                 " | " + g(s.max_abs) + " | " + g(s.max_ulp) + " | " + g(s.max_scaled) + " | " + g(s.max_rel) +
+                 " | " + (s.max_abs >= 0 ? value_text(s.at_scaled) : "–") + " | " + share(s.flagged, s.count) +
+                 " | " + share(s.wrong, s.count) + " |\n";
         }
         // Word length 0 holds every binade below 1; they are listed one by one.
         for (size_t t = 0; t < p.tasks.size(); ++t) {
             const Task &task = p.tasks[t];
             if (task.fn != f || task.wl != 0 || task.kind != Kind::Swept) continue;
-            o += "\nWord length 0 by binade of the argument:\n\n| binade | records | max abs | ulp | scaled | at | "
-                 "flagged | wrong |\n|---|--:|--:|--:|--:|---|--:|--:|\n";
+            o += "\nWord length 0 by binade of the argument:\n\n| binade | records | max abs | ulp | scaled | rel | at | "
+                 "flagged | wrong |\n|---|--:|--:|--:|--:|--:|---|--:|--:|\n";
             for (int k = kSlots - 1; k >= 0; --k) {
                 const Stat &s = res[t].slots[size_t(k)];
                 if (s.count == 0) continue;
                 o += "| " + binade_range(k) + " | " + std::to_string(s.count) + " | " + g(s.max_abs) + " | " +
-                     g(s.max_ulp) + " | " + g(s.max_scaled) + " | " +
+                     g(s.max_ulp) + " | " + g(s.max_scaled) + " | " + g(s.max_rel) + " | " +
                      (s.max_abs >= 0 ? value_text(s.at_scaled) : "–") + " | " + share(s.flagged, s.count) + " | " +
                      share(s.wrong, s.count) + " |\n";
             }
@@ -678,7 +734,8 @@ const char kUsage[] =
     "  --reduced        8192 records per word length instead (a few seconds)\n"
     "  --max-shards N   stop after N more shards (exit status 3 if work is left)\n"
     "  --md FILE        write the Markdown table when the run is complete\n"
-    "  --csv FILE       write the table per argument binade as CSV\n";
+    "  --csv FILE       write the table per argument binade as CSV\n"
+    "Exit status 4: the run is complete but a line of the envelope does not hold.\n";
 
 [[noreturn]] void usage_error(const std::string &msg) {
     std::fprintf(stderr, "zelo-sweep: %s\n%s", msg.c_str(), kUsage);
@@ -764,6 +821,15 @@ int main(int argc, char **argv) {
         long n = 0;
         if (f >> total >> n) how = g(total / 60, 3) + " minutes of wall time on " + std::to_string(n) + " threads";
     }
+    int status = 0;
+    for (const auto &e : zelo_tools::kEnvelope) {
+        Stat m = envelope_measure(plan, res, e);
+        if (!envelope_holds(m, e)) {
+            std::fprintf(stderr, "zelo-sweep: the envelope of %s (%s) does not hold: %g at %s\n", e.function,
+                         envelope_args(e).c_str(), m.max_scaled, value_text(m.at_scaled).c_str());
+            status = 4;
+        }
+    }
     if (!md.empty() && !write_file(md, md_text(plan, res, how))) {
         std::fprintf(stderr, "zelo-sweep: cannot write %s\n", md.c_str());
         return 1;
@@ -772,5 +838,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zelo-sweep: cannot write %s\n", csv.c_str());
         return 1;
     }
-    return 0;
+    return status;
 }
