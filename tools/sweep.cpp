@@ -29,6 +29,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef ZELO_VERSION_TEXT
+#define ZELO_VERSION_TEXT ""
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -621,7 +625,7 @@ std::string md_cell(const std::string &s) {
 }
 
 std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std::string &how) {
-    std::string o = "# zelo accuracy: the exhaustive sweep\n\n";
+    std::string o = "# zelo " ZELO_VERSION_TEXT " accuracy: the exhaustive sweep\n\n";
     o += p.reduced ? "**This is a reduced run (8192 records per word length), not the exhaustive table.**\n\n" : "";
     o += "This table is **exhaustive**: every one-argument function was evaluated on every normalized record "
          "of both signs at each word length marked *exhaustive* (2^31 records; at word length 0 every one of the "
