@@ -185,7 +185,7 @@ zelo_t task_argument(const Task &t, uint64_t i) {
 // ---------------------------------------------------------------- statistics
 
 // Binade of an argument: the word length n its normalized record would have,
-// 2^(n-1) <= |x| < 2^n (<= 2^n for negatives); below zero for small records
+// 2^(n-1) <= x < 2^n or -2^n <= x < -2^(n-1); below zero for small records
 // of word length 0. Slot kZeroSlot holds the argument 0.
 constexpr int kBinadeLo = -31, kBinadeHi = 32;
 constexpr int kSlots = kBinadeHi - kBinadeLo + 2;
@@ -585,7 +585,7 @@ std::string stops_being_good(const Plan &p, const std::vector<TaskResult> &res, 
             for (size_t k = 0; k + 1 < size_t(kSlots); ++k) merge(by[k], res[t].slots[k]);
     bool seen_good = false;
     for (int k = 0; k + 1 < kSlots; ++k) {
-        if (by[size_t(k)].count == 0) continue;
+        if (by[size_t(k)].max_scaled < 0) continue; // nothing measured: no record, or all flagged
         if (good(by[size_t(k)])) seen_good = true;
         else if (seen_good) return binade_range(k);
     }
@@ -611,10 +611,13 @@ Stat envelope_measure(const Plan &p, const std::vector<TaskResult> &res, const z
 
 bool envelope_holds(const Stat &m, const zelo_tools::EnvelopeLine &e) { return m.count > 0 && m.max_scaled <= e.bound; }
 
+// The arguments of a line: binades up to n hold every record of word length n,
+// -2^n <= x < 2^n.
 std::string envelope_args(const zelo_tools::EnvelopeLine &e) {
-    std::string hi = "|x| < 2^" + std::to_string(e.binade_hi);
-    if (e.binade_lo <= zelo_tools::kAllSmall) return hi;
-    return "2^" + std::to_string(e.binade_lo - 1) + " ≤ " + hi;
+    auto pow2 = [](int n) { return n >= 0 && n <= 16 ? std::to_string(1L << n) : "2^" + std::to_string(n); };
+    std::string hi = pow2(e.binade_hi);
+    if (e.binade_lo <= zelo_tools::kAllSmall) return "−" + hi + " ≤ x < " + hi;
+    return pow2(e.binade_lo - 1) + " ≤ |x| < " + hi;
 }
 
 // Text for a Markdown table cell: its bars escaped.
@@ -634,7 +637,7 @@ std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std
          "at the exact value of the argument record. `exp` was also evaluated on every integer of every word "
          "length, and `mul`, `div` and `pow` on 2^20 random pairs of normalized records per pair of word "
          "lengths.\n\n";
-    o += "Regenerate it (about " + how + "):\n\n"
+    o += "Regenerate it (this run: " + how + "):\n\n"
          "    cmake --preset release && cmake --build --preset release --target zelo-sweep\n"
          "    build/release/tools/zelo-sweep --state build/sweep --md docs/accuracy.md --csv docs/accuracy.csv\n\n"
          "The run is cut into shards kept in the state directory; run the same command again to resume an "
@@ -645,9 +648,11 @@ std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std
          "error divided by |true value| (large near a zero of the function), *at* the argument "
          "(its decimal value; the CSV has the records) where the scaled maximum occurs, *flagged* the share of results with an error bit, *wrong* "
          "the share of results off by more than 1 % of the true magnitude with no error bit. The binade of "
-         "an argument is the word length n of its normalized record: 2^(n−1) ≤ |x| < 2^n. A function is "
+         "an argument is the word length n of its normalized record: 2^(n−1) ≤ x < 2^n or −2^n ≤ x < −2^(n−1), "
+         "so the binades up to n hold every record of word length n. A function is "
          "*good* in a binade while its scaled error stays within 2^-12; "
-         "*stops being good* names the first binade above a good one where that fails (all word lengths "
+         "*stops being good* names the first binade above a good one where that fails (binades whose every "
+         "result carries an error bit are skipped; all word lengths "
          "together).\n\n";
     o += "## The envelope\n\nEach line: on normalized arguments in the range shown (every word length "
          "that holds them), every result without an error bit is within the bound times max(1, |true value|). "
@@ -819,7 +824,7 @@ int main(int argc, char **argv) {
         return 3;
     }
     // The wall time of the whole run, summed over resumptions, for the note on regenerating.
-    std::string how = reduced ? "a few seconds" : "25 minutes on 15 cores";
+    std::string how = reduced ? "a few seconds" : "wall time not recorded";
     if (std::ifstream f(dir / "elapsed"); f) {
         double total = 0;
         long n = 0;
