@@ -84,7 +84,6 @@ constexpr int kNumBinary = int(std::size(kBinary));
 
 // Word lengths of the sampled pairs, for both operands.
 const int kPairWordLengths[] = {0, 1, 2, 3, 4, 6, 8, 16, 24, 31};
-constexpr int kNumPairWl = int(std::size(kPairWordLengths));
 
 enum class Kind { Swept, Sampled, Integers, Pairs };
 
@@ -739,7 +738,7 @@ const char kUsage[] =
     "mul, div and pow. Finished shards are kept in DIR/shards, so running the same\n"
     "command again resumes an interrupted run.\n"
     "  --state DIR      state directory (created if missing)\n"
-    "  --threads N      worker threads (default: every core)\n"
+    "  --threads N      worker threads, 1 ... 1024 (default: every core)\n"
     "  --reduced        8192 records per word length instead (a few seconds)\n"
     "  --max-shards N   stop after N more shards (exit status 3 if work is left)\n"
     "  --md FILE        write the Markdown table when the run is complete\n"
@@ -777,7 +776,7 @@ int main(int argc, char **argv) {
         } else if (a == "--state") state = value();
         else if (a == "--md") md = value();
         else if (a == "--csv") csv = value();
-        else if (a == "--threads") threads = std::max(1L, number_arg(value(), "--threads"));
+        else if (a == "--threads") threads = std::clamp(number_arg(value(), "--threads"), 1L, 1024L);
         else if (a == "--max-shards") max_shards = number_arg(value(), "--max-shards");
         else if (a == "--reduced") reduced = true;
         else usage_error("unknown argument '" + a + "'");
