@@ -144,6 +144,37 @@ ZELO_API zelo_t zelo_sinh(zelo_t x) ZELO_NOEXCEPT;                        /* hyp
 ZELO_API zelo_t zelo_cosh(zelo_t x) ZELO_NOEXCEPT;                        /* hyperbolic cosine */
 ZELO_API zelo_t zelo_tanh(zelo_t x) ZELO_NOEXCEPT;                        /* hyperbolic tangent */
 
+/* Accuracy envelope, measured exhaustively (zelo-sweep, docs/accuracy.md) on
+ * every normalized argument record against double libm at the record's exact
+ * value. "Within e": |result - true| <= e * max(1, |true|) (absolute below 1,
+ * relative above) for every result without an error bit. [a, b) is a binade
+ * of |x|. Arguments with leading zeros at word lengths above 0 (the
+ * constructors keep a bit of headroom) were not swept; zelo_min_iwl normalizes.
+ *   sqrt  x >= 0: within 4.4e-5, every word length (16 significant bits); x < 0: DOMAIN.
+ *   sin   -8 <= x < 8: within 1.1e-7; 5.0e-6 in [8, 16), then 8 times more per binade:
+ *         3.9e-4 in [2^6, 2^7), 0.2 in [2^9, 2^10), no information in [2^10, 2^11); above, an error bit.
+ *   cos   -4 <= x < 4: within 9.7e-8; -8 <= x < 8: 3.3e-7 (at x = -8); beyond as sin.
+ *   tan   -1 <= x < 1: within 1.4e-7; [2, 4): 1.7e-7, but near a pole the relative error has no
+ *         bound and no error bit (1.5 at pi/2, 10 near 3pi/2, 396 in [8, 16)); |x| >= 2^11: an error bit.
+ *   atan  -256 <= x < 256: within 7.7e-8; twice as much per binade up to 1.9e-5 in [2^15, 2^16),
+ *         then half as much per binade again (3.4e-10 in [2^30, 2^31)).
+ *   asin  -1 <= x <= 1: within 2.6e-5 (the 16-bit square root); |x| > 1: DOMAIN.
+ *   acos  -1 <= x <= 1: within 3.1e-5 (the 16-bit square root); |x| > 1: DOMAIN.
+ *   exp   -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 16): 7.9e-3, 1.1 % of results
+ *         off by more than 1 % without an error bit; [16, 32): 0.5, 24 % off; |x| >= 32: an error bit.
+ *   log2  2^-8 <= x < 2^9: within 1.3e-7; twice as much per binade beyond, both ways: 9.8e-6 in
+ *         [2^15, 2^16), 0.019 (0.5 absolute) in [2^27, 2^29); x >= 2^29, x < 2^-28, x <= 0: an error bit.
+ *   log   2^-8 <= x < 2^9: within 1.4e-7; beyond as log2 (0.35 absolute in [2^27, 2^29)).
+ *   log10 2^-8 <= x < 2^9: within 1.4e-7; beyond as log2 (0.15 absolute in [2^27, 2^29)).
+ *   pow   sampled (2^20 pairs per pair of word lengths): 0.5 <= x < 4, 0.5 <= |y| < 4: within 8.2e-7;
+ *         1.6e-4 for results near 2^16, 0.03 near 2^23, 0.5 (up to 37 % off, no error bit) near 2^30.
+ *   sinh  -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 16): 7.9e-3; [16, 32): 0.5 with
+ *         20 % off by more than 1 % without an error bit and 75 % flagged; |x| >= 32: an error bit.
+ *   cosh  as sinh, with the same figures.
+ *   tanh  -4 <= x < 4: within 1.3e-7; 4 <= |x| <= 8: 1.7e-6 (at x = -8), [8, 16): 1.6e-5; |x| >= 16:
+ *         exactly +-1, but 75 % of [16, 32) and all above carry an error bit.
+ */
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,9 +1,10 @@
-// Error survey: each function is sampled on an even grid over its domain with
-// the argument held at three word lengths; each result is compared with long
-// double evaluated at the argument record's exact value.
+// Error survey: each function is sampled on an even grid along its plot axis
+// with the argument held four ways; each result is compared with long double
+// evaluated at the argument record's exact value.
 #include "accuracy.h"
 #include "calc.h"
 #include "decimal.h"
+#include "envelope.h"
 
 #include <unistd.h>
 #include <zelo.h>
@@ -20,10 +21,18 @@ namespace zelo_calc {
 
 namespace {
 
+// How the argument axis is drawn and sampled: evenly in x, in log10 x (domains
+// of positive arguments spanning decades), or in sign(x) * log10(1 + |x| / t),
+// linear near 0 and logarithmic beyond t, for domains of both signs.
+enum class Axis { Linear, Log, SymLog };
+constexpr double kSymLogT = 1.0 / 64;
+
 struct Sweep {
     const char *name;   // id and table name
     const char *label;  // what is computed
     double lo, hi;      // argument domain
+    Axis axis;
+    const char *unit;   // of the argument, for the axis label
     zelo_t (*f)(zelo_t);
     long double (*ref)(long double);
 };
@@ -36,29 +45,48 @@ zelo_t pow_25(zelo_t x) {
 zelo_t recip(zelo_t x) { return zelo_div(zelo_1, x); }
 
 const Sweep kSweeps[] = {
-    {"sin", "sin(x)", -10, 10, zelo_sin, [](long double x) { return std::sin(x); }},
-    {"cos", "cos(x)", -10, 10, zelo_cos, [](long double x) { return std::cos(x); }},
-    {"tan", "tan(x)", -1.5, 1.5, zelo_tan, [](long double x) { return std::tan(x); }},
-    {"atan", "atan(x)", -16, 16, zelo_atan, [](long double x) { return std::atan(x); }},
-    {"asin", "asin(x)", -1, 1, zelo_asin, [](long double x) { return std::asin(x); }},
-    {"acos", "acos(x)", -1, 1, zelo_acos, [](long double x) { return std::acos(x); }},
-    {"exp", "exp(x)", -20, 20, zelo_exp, [](long double x) { return std::exp(x); }},
-    {"log2", "log2(x)", 1.0 / 64, 64, zelo_log2, [](long double x) { return std::log2(x); }},
-    {"log", "log(x)", 1.0 / 64, 64, zelo_log, [](long double x) { return std::log(x); }},
-    {"log10", "log10(x)", 1.0 / 64, 64, zelo_log10, [](long double x) { return std::log10(x); }},
-    {"pow", "pow(x, 2.5)", 1.0 / 16, 16, pow_25, [](long double x) { return std::pow(x, 2.5L); }},
-    {"sinh", "sinh(x)", -10, 10, zelo_sinh, [](long double x) { return std::sinh(x); }},
-    {"cosh", "cosh(x)", -10, 10, zelo_cosh, [](long double x) { return std::cosh(x); }},
-    {"tanh", "tanh(x)", -8, 8, zelo_tanh, [](long double x) { return std::tanh(x); }},
-    {"sqrt", "sqrt(x)", 0, 64, zelo_sqrt, [](long double x) { return std::sqrt(x); }},
-    {"div", "1 / x", 1.0 / 16, 16, recip, [](long double x) { return 1 / x; }},
+    {"sin", "sin(x)", -10, 10, Axis::Linear, "radians", zelo_sin, [](long double x) { return std::sin(x); }},
+    {"cos", "cos(x)", -10, 10, Axis::Linear, "radians", zelo_cos, [](long double x) { return std::cos(x); }},
+    {"tan", "tan(x)", -1.5, 1.5, Axis::Linear, "radians", zelo_tan, [](long double x) { return std::tan(x); }},
+    {"atan", "atan(x)", -16, 16, Axis::Linear, "", zelo_atan, [](long double x) { return std::atan(x); }},
+    {"asin", "asin(x)", -1, 1, Axis::Linear, "", zelo_asin, [](long double x) { return std::asin(x); }},
+    {"acos", "acos(x)", -1, 1, Axis::Linear, "", zelo_acos, [](long double x) { return std::acos(x); }},
+    {"exp", "exp(x)", -20, 20, Axis::SymLog, "", zelo_exp, [](long double x) { return std::exp(x); }},
+    {"log2", "log2(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log2, [](long double x) { return std::log2(x); }},
+    {"log", "log(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log, [](long double x) { return std::log(x); }},
+    {"log10", "log10(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log10, [](long double x) { return std::log10(x); }},
+    {"pow", "pow(x, 2.5)", 1.0 / 16, 16, Axis::Log, "", pow_25, [](long double x) { return std::pow(x, 2.5L); }},
+    {"sinh", "sinh(x)", -10, 10, Axis::Linear, "", zelo_sinh, [](long double x) { return std::sinh(x); }},
+    {"cosh", "cosh(x)", -10, 10, Axis::Linear, "", zelo_cosh, [](long double x) { return std::cosh(x); }},
+    {"tanh", "tanh(x)", -8, 8, Axis::Linear, "", zelo_tanh, [](long double x) { return std::tanh(x); }},
+    {"sqrt", "sqrt(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_sqrt, [](long double x) { return std::sqrt(x); }},
+    {"div", "1 / x", 1.0 / 16, 16, Axis::Log, "", recip, [](long double x) { return 1 / x; }},
 };
+
+double to_axis(Axis a, double x) {
+    switch (a) {
+    case Axis::Linear: return x;
+    case Axis::Log: return std::log10(x);
+    case Axis::SymLog: return std::copysign(std::log10(1 + std::fabs(x) / kSymLogT), x);
+    }
+    return x;
+}
+
+double from_axis(Axis a, double u) {
+    switch (a) {
+    case Axis::Linear: return u;
+    case Axis::Log: return std::pow(10.0, u);
+    case Axis::SymLog: return std::copysign(kSymLogT * (std::pow(10.0, std::fabs(u)) - 1), u);
+    }
+    return u;
+}
 
 // How the argument is held: as zelo_init_d builds it (0), that record
 // normalized (-1), or at a fixed word length.
 const int kWordLengths[] = {0, -1, 8, 16};
 constexpr int kSeries = 4;
 const char *const kColors[kSeries] = {"#1f6fb4", "#8e44ad", "#e0791a", "#2a9d3a"};
+const char *const kDashes[kSeries] = {"none", "6,3", "2,2", "9,3,2,3"};
 
 std::string series_name(int w) {
     return w == 0 ? "zelo_init_d" : w < 0 ? "normalized" : "iwl " + std::to_string(w);
@@ -77,20 +105,30 @@ bool make_argument(double x, int w, zelo_t &z) {
     return true;
 }
 
+constexpr int kColumns = 480;
+
+// The three measures of a result's error.
+enum Measure { Abs, Ulp, Rel };
+constexpr int kMeasures = 3;
+const char *const kMeasureLabel[kMeasures] = {"absolute error |zelo − true|",
+                                              "error in units of the result's last place (ulp)",
+                                              "relative error |zelo − true| / |true|"};
+const char *const kMeasureId[kMeasures] = {"abs", "ulp", "rel"};
+
 struct Series {
     int w = 0;
     long samples = 0, flagged = 0;
-    long double max_err = -1, at_x = 0, ulps = 0;
+    long double max_err = -1, at_x = 0, ulps = 0, max_rel = -1;
     zelo_t at_result{};
-    std::vector<double> envelope; // max |error| per plot column, -1 where empty
+    std::vector<double> envelope[kMeasures]; // maximum per plot column, -1 where empty
+    std::vector<char> flags;                 // columns with a flagged sample
 };
 
 struct Result {
     const Sweep *sweep;
     Series series[kSeries];
+    std::vector<double> bound; // the envelope's bound on |error| per column, -1 outside it
 };
-
-constexpr int kColumns = 480;
 
 class Progress {
 public:
@@ -118,35 +156,56 @@ private:
 };
 
 Result run_sweep(const Sweep &s, long points, Progress &progress, long &done) {
-    Result r{&s, {}};
+    Result r{&s, {}, {}};
+    const double ulo = to_axis(s.axis, s.lo), uhi = to_axis(s.axis, s.hi);
+    auto column = [&](double x) {
+        return std::clamp(int((to_axis(s.axis, x) - ulo) / (uhi - ulo) * kColumns), 0, kColumns - 1);
+    };
     for (int k = 0; k < kSeries; ++k) {
         Series &se = r.series[k];
         se.w = kWordLengths[k];
-        se.envelope.assign(kColumns, -1);
+        for (auto &e : se.envelope) e.assign(kColumns, -1);
+        se.flags.assign(kColumns, 0);
         std::string what = std::string(s.name) + ", " + series_name(se.w);
         for (long i = 0; i < points; ++i, ++done) {
             if ((i & 1023) == 0) progress.step(done, what);
-            double x = s.lo + (s.hi - s.lo) * double(i) / double(points - 1);
+            double x = from_axis(s.axis, ulo + (uhi - ulo) * double(i) / double(points - 1));
             zelo_t a;
             if (!make_argument(x, se.w, a)) continue;
             long double xv = record_value(a);
             zelo_t y = s.f(a);
             long double ref = s.ref(xv);
             ++se.samples;
+            size_t col = size_t(column(double(xv)));
             if (y.err != 0 || !std::isfinite(ref)) {
                 ++se.flagged;
+                se.flags[col] = 1;
                 continue;
             }
             long double e = std::fabs(record_value(y) - ref);
+            long double u = e / record_ulp(y);
+            long double rel = ref != 0 ? e / std::fabs(ref) : -1;
             if (e > se.max_err) {
                 se.max_err = e;
                 se.at_x = xv;
                 se.at_result = y;
-                se.ulps = e / record_ulp(y);
+                se.ulps = u;
             }
-            int col = int((xv - s.lo) / (s.hi - s.lo) * kColumns);
-            col = std::clamp(col, 0, kColumns - 1);
-            se.envelope[size_t(col)] = std::max(se.envelope[size_t(col)], double(e));
+            se.max_rel = std::max(se.max_rel, rel);
+            double m[kMeasures] = {double(e), double(u), double(rel)};
+            for (int j = 0; j < kMeasures; ++j)
+                if (m[j] >= 0) se.envelope[j][col] = std::max(se.envelope[j][col], m[j]);
+        }
+    }
+    // The envelope's bound in absolute terms, bound * max(1, |f(x)|), over its arguments.
+    r.bound.assign(kColumns, -1);
+    if (const auto *env = zelo_tools::envelope_of(s.name)) {
+        double xlo = env->binade_lo <= zelo_tools::kAllSmall ? 0 : std::ldexp(1.0, env->binade_lo - 1);
+        double xhi = std::ldexp(1.0, env->binade_hi);
+        for (int c = 0; c < kColumns; ++c) {
+            double x = from_axis(s.axis, ulo + (uhi - ulo) * (c + 0.5) / kColumns);
+            if (std::fabs(x) < xlo || std::fabs(x) >= xhi) continue;
+            r.bound[size_t(c)] = env->bound * std::max(1.0, double(std::fabs(s.ref(x))));
         }
     }
     return r;
@@ -180,77 +239,182 @@ std::vector<double> ticks(double lo, double hi, int want) {
     return t;
 }
 
+// Argument ticks as values: even steps on a linear axis, powers of ten (or of
+// 2^4 when the decades are few) on the logarithmic ones.
+std::vector<double> x_ticks(const Sweep &s) {
+    if (s.axis == Axis::Linear) return ticks(s.lo, s.hi, 8);
+    std::vector<double> t;
+    if (s.axis == Axis::Log) {
+        int d0 = int(std::ceil(std::log2(s.lo) / 4 - 1e-9)), d1 = int(std::floor(std::log2(s.hi) / 4 + 1e-9));
+        for (int d = d0; d <= d1; ++d) t.push_back(std::ldexp(1.0, 4 * d));
+        return t;
+    }
+    t.push_back(0);
+    for (double v : {0.1, 1.0, 10.0})
+        if (v <= s.hi) t.push_back(v), t.push_back(-v);
+    for (double v : {0.03, 0.3, 3.0})
+        if (v <= s.hi) t.push_back(v), t.push_back(-v);
+    t.push_back(s.hi), t.push_back(s.lo);
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+std::string x_tick_label(const Sweep &s, double v) {
+    if (s.axis != Axis::Log) return num(v, 6);
+    int e = int(std::lround(std::log2(v)));
+    return e == 0 ? "1" : "2^" + std::to_string(e);
+}
+
+std::string axis_note(Axis a) {
+    switch (a) {
+    case Axis::Linear: return "";
+    case Axis::Log: return ", log scale";
+    case Axis::SymLog: return ", symmetric log scale (linear within ±1/64)";
+    }
+    return "";
+}
+
 std::string power_label(int d) { return "1e" + std::to_string(d); }
 
+// A marker of series k at (x, y): circle, square, triangle, cross.
+std::string marker(int k, double x, double y) {
+    std::string c = kColors[k];
+    switch (k) {
+    case 0:
+        return "<circle cx=\"" + num(x, 6) + "\" cy=\"" + num(y, 6) + "\" r=\"2.6\" fill=\"none\" stroke=\"" + c + "\"/>";
+    case 1:
+        return "<rect x=\"" + num(x - 2.4, 6) + "\" y=\"" + num(y - 2.4, 6) +
+               "\" width=\"4.8\" height=\"4.8\" fill=\"none\" stroke=\"" + c + "\"/>";
+    case 2:
+        return "<polygon points=\"" + num(x, 6) + "," + num(y - 3, 6) + " " + num(x + 3, 6) + "," + num(y + 2.5, 6) +
+               " " + num(x - 3, 6) + "," + num(y + 2.5, 6) + "\" fill=\"none\" stroke=\"" + c + "\"/>";
+    default:
+        return "<path d=\"M" + num(x - 2.6, 6) + "," + num(y - 2.6, 6) + "L" + num(x + 2.6, 6) + "," + num(y + 2.6, 6) +
+               "M" + num(x - 2.6, 6) + "," + num(y + 2.6, 6) + "L" + num(x + 2.6, 6) + "," + num(y - 2.6, 6) +
+               "\" stroke=\"" + c + "\"/>";
+    }
+}
+
+// One function: three panels (absolute, ulp, relative error, each on a log
+// scale) over a shared argument axis, a strip of the flagged samples per
+// series, and the envelope's bound in the absolute panel.
 std::string plot_svg(const Result &r) {
-    const double W = 720, H = 290, L = 64, Rm = 16, T = 48, B = 44;
-    const double pw = W - L - Rm, ph = H - T - B;
-    double emin = INFINITY, emax = 0;
-    for (const auto &se : r.series)
-        for (double e : se.envelope)
-            if (e > 0) emin = std::min(emin, e), emax = std::max(emax, e);
-    int dlo = emax > 0 ? int(std::floor(std::log10(emin))) : -10;
-    int dhi = emax > 0 ? int(std::ceil(std::log10(emax))) : -9;
-    dlo = std::max(dlo, dhi - 20);
-    if (dhi <= dlo) dhi = dlo + 1;
     const Sweep &s = *r.sweep;
-    auto X = [&](double x) { return L + (x - s.lo) / (s.hi - s.lo) * pw; };
-    auto Y = [&](double e) {
-        double d = e > 0 ? std::log10(e) : dlo;
-        d = std::clamp(d, double(dlo), double(dhi));
-        return T + (dhi - d) / (dhi - dlo) * ph;
-    };
+    const double W = 760, L = 78, Rm = 16, T = 62, PH = 150, GAP = 26, STRIP = 9;
+    const double pw = W - L - Rm;
+    const double strip_top = T + kMeasures * (PH + GAP) - GAP + 10;
+    const double axis_y = strip_top + kSeries * STRIP + 4;
+    const double H = axis_y + 44;
+    const double ulo = to_axis(s.axis, s.lo), uhi = to_axis(s.axis, s.hi);
+    auto X = [&](double x) { return L + (to_axis(s.axis, x) - ulo) / (uhi - ulo) * pw; };
+    auto CX = [&](int c) { return L + (c + 0.5) / kColumns * pw; };
     std::string o;
     o += "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"plot\" id=\"plot-" + std::string(s.name) +
          "\" width=\"" + num(W) + "\" height=\"" + num(H) + "\" viewBox=\"0 0 " + num(W) + " " + num(H) +
-         "\" role=\"img\" aria-label=\"absolute error of " + esc(s.label) + "\">\n";
-    o += "<title>absolute error of " + esc(s.label) + " against the argument</title>\n";
-    o += "<rect x=\"" + num(L) + "\" y=\"" + num(T) + "\" width=\"" + num(pw) + "\" height=\"" + num(ph) +
-         "\" fill=\"#fcfcfc\" stroke=\"#888\"/>\n";
-    // Decades of the error axis.
-    int dstep = (dhi - dlo) > 16 ? 3 : (dhi - dlo) > 8 ? 2 : 1;
-    for (int d = dlo; d <= dhi; d += dstep) {
-        double y = Y(std::pow(10.0, d));
-        o += "<line x1=\"" + num(L) + "\" x2=\"" + num(L + pw) + "\" y1=\"" + num(y, 6) + "\" y2=\"" + num(y, 6) +
-             "\" stroke=\"#ddd\"/>\n";
-        o += "<text x=\"" + num(L - 6) + "\" y=\"" + num(y + 4, 6) + "\" text-anchor=\"end\">" + power_label(d) +
-             (d == dlo ? " / 0" : "") + "</text>\n";
+         "\" role=\"img\" aria-label=\"error of " + esc(s.label) + "\">\n";
+    o += "<title>absolute, ulp and relative error of " + esc(s.label) + " against the argument</title>\n";
+    // Legend: one entry per series with its line and marker, then the bound.
+    for (int k = 0; k < kSeries; ++k) {
+        double lx = L + k * 128;
+        o += "<line x1=\"" + num(lx) + "\" x2=\"" + num(lx + 26) + "\" y1=\"14\" y2=\"14\" stroke=\"" + kColors[k] +
+             "\" stroke-width=\"1.6\" stroke-dasharray=\"" + kDashes[k] + "\"/>" + marker(k, lx + 13, 14) + "\n";
+        o += "<text x=\"" + num(lx + 31) + "\" y=\"18\">" + esc(series_name(kWordLengths[k])) + "</text>\n";
     }
-    for (double t : ticks(s.lo, s.hi, 8)) {
-        double x = X(t);
-        o += "<line x1=\"" + num(x, 6) + "\" x2=\"" + num(x, 6) + "\" y1=\"" + num(T) + "\" y2=\"" + num(T + ph) +
-             "\" stroke=\"#eee\"/>\n";
-        o += "<text x=\"" + num(x, 6) + "\" y=\"" + num(T + ph + 16) + "\" text-anchor=\"middle\">" + num(t, 6) +
-             "</text>\n";
+    o += "<line x1=\"" + num(L + 4 * 128) + "\" x2=\"" + num(L + 4 * 128 + 26) +
+         "\" y1=\"14\" y2=\"14\" stroke=\"#000\" stroke-width=\"1.4\" stroke-dasharray=\"1,3\"/>\n";
+    o += "<text x=\"" + num(L + 4 * 128 + 31) + "\" y=\"18\">envelope bound</text>\n";
+    o += "<text x=\"" + num(L) + "\" y=\"40\">maximum per column of " + std::to_string(kColumns) +
+         "; a sample with an error bit is a mark in its series' strip below</text>\n";
+    for (int m = 0; m < kMeasures; ++m) {
+        const double top = T + m * (PH + GAP);
+        double emin = INFINITY, emax = 0;
+        for (const auto &se : r.series)
+            for (double e : se.envelope[m])
+                if (e > 0) emin = std::min(emin, e), emax = std::max(emax, e);
+        if (m == Abs)
+            for (double b : r.bound)
+                if (b > 0) emin = std::min(emin, b), emax = std::max(emax, b);
+        int dlo = emax > 0 ? int(std::floor(std::log10(emin))) : -10;
+        int dhi = emax > 0 ? int(std::ceil(std::log10(emax))) : -9;
+        dlo = std::max(dlo, dhi - 16);
+        if (dhi <= dlo) dhi = dlo + 1;
+        auto Y = [&](double e) {
+            double d = e > 0 ? std::log10(e) : dlo;
+            d = std::clamp(d, double(dlo), double(dhi));
+            return top + (dhi - d) / (dhi - dlo) * PH;
+        };
+        o += "<g class=\"panel\" id=\"panel-" + std::string(s.name) + "-" + kMeasureId[m] + "\">\n";
+        o += "<rect x=\"" + num(L) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(PH) +
+             "\" fill=\"#fcfcfc\" stroke=\"#888\"/>\n";
+        int dstep = (dhi - dlo) > 10 ? 3 : (dhi - dlo) > 5 ? 2 : 1;
+        for (int d = dlo; d <= dhi; d += dstep) {
+            double y = Y(std::pow(10.0, d));
+            o += "<line x1=\"" + num(L) + "\" x2=\"" + num(L + pw) + "\" y1=\"" + num(y, 6) + "\" y2=\"" + num(y, 6) +
+                 "\" stroke=\"#ddd\"/>\n";
+            o += "<text x=\"" + num(L - 6) + "\" y=\"" + num(y + 4, 6) + "\" text-anchor=\"end\">" + power_label(d) +
+                 (d == dlo ? " / 0" : "") + "</text>\n";
+        }
+        for (double t : x_ticks(s))
+            o += "<line x1=\"" + num(X(t), 6) + "\" x2=\"" + num(X(t), 6) + "\" y1=\"" + num(top) + "\" y2=\"" +
+                 num(top + PH) + "\" stroke=\"#eee\"/>\n";
+        o += "<text x=\"" + num(L + 4) + "\" y=\"" + num(top - 5) + "\" class=\"ylabel\">" + esc(kMeasureLabel[m]) +
+             ", log scale</text>\n";
+        for (int k = 0; k < kSeries; ++k) {
+            const Series &se = r.series[k];
+            std::string pts, marks;
+            int n = 0;
+            for (int c = 0; c < kColumns; ++c) {
+                double e = se.envelope[m][size_t(c)];
+                if (e < 0) continue;
+                if (!pts.empty()) pts += ' ';
+                pts += num(CX(c), 6) + ',' + num(Y(e), 6);
+                // Markers at staggered columns, so coinciding lines stay told apart.
+                if ((c + k * 6) % 24 == 0) marks += marker(k, CX(c), Y(e)), ++n;
+            }
+            o += "<polyline class=\"series\" fill=\"none\" stroke=\"" + std::string(kColors[k]) +
+                 "\" stroke-opacity=\"0.85\" stroke-width=\"1.2\" stroke-dasharray=\"" + kDashes[k] + "\" points=\"" +
+                 pts + "\"/>\n" + marks + "\n";
+        }
+        if (m == Abs) {
+            std::string pts;
+            for (int c = 0; c < kColumns; ++c) {
+                double b = r.bound[size_t(c)];
+                if (b < 0) continue;
+                if (!pts.empty()) pts += ' ';
+                pts += num(CX(c), 6) + ',' + num(Y(b), 6);
+            }
+            if (!pts.empty())
+                o += "<polyline class=\"bound\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.4\" "
+                     "stroke-dasharray=\"1,3\" points=\"" + pts + "\"/>\n";
+        }
+        o += "</g>\n";
     }
-    o += "<text x=\"" + num(L + pw / 2) + "\" y=\"" + num(H - 6) + "\" text-anchor=\"middle\">x</text>\n";
-    o += "<text x=\"" + num(L) + "\" y=\"" + num(T - 30) + "\">|zelo − long double| of " + esc(s.label) +
-         " (log scale, maximum per column)</text>\n";
+    // Flagged samples: one strip per series, a mark per column with an error bit.
     for (int k = 0; k < kSeries; ++k) {
         const Series &se = r.series[k];
-        std::string pts;
-        for (int c = 0; c < kColumns; ++c) {
-            double e = se.envelope[size_t(c)];
-            if (e < 0) continue;
-            double x = L + (c + 0.5) / kColumns * pw;
-            if (!pts.empty()) pts += ' ';
-            pts += num(x, 6);
-            pts += ',';
-            pts += num(Y(e), 6);
-        }
-        o += "<polyline class=\"series\" fill=\"none\" stroke=\"" + std::string(kColors[k]) +
-             "\" stroke-width=\"1.2\" points=\"" + pts + "\"/>\n";
-        double lx = L + k * 110;
-        o += "<line x1=\"" + num(lx) + "\" x2=\"" + num(lx + 18) + "\" y1=\"" + num(T - 14) + "\" y2=\"" +
-             num(T - 14) + "\" stroke=\"" + kColors[k] + "\" stroke-width=\"3\"/>\n";
-        o += "<text x=\"" + num(lx + 22) + "\" y=\"" + num(T - 10) + "\">" + esc(series_name(se.w)) + "</text>\n";
+        double y = strip_top + k * STRIP;
+        o += "<g class=\"flags\"><rect x=\"" + num(L) + "\" y=\"" + num(y) + "\" width=\"" + num(pw) +
+             "\" height=\"" + num(STRIP - 1) + "\" fill=\"#f6f6f6\"/>";
+        for (int c = 0; c < kColumns; ++c)
+            if (se.flags[size_t(c)])
+                o += "<rect class=\"flag\" x=\"" + num(CX(c) - 0.8, 6) + "\" y=\"" + num(y + 1) +
+                     "\" width=\"1.6\" height=\"" + num(STRIP - 3) + "\" fill=\"" + kColors[k] + "\"/>";
+        o += "</g>\n";
     }
+    o += "<text x=\"" + num(L - 6) + "\" y=\"" + num(strip_top + kSeries * STRIP / 2 + 4) +
+         "\" text-anchor=\"end\">error bit</text>\n";
+    for (double t : x_ticks(s))
+        o += "<line x1=\"" + num(X(t), 6) + "\" x2=\"" + num(X(t), 6) + "\" y1=\"" + num(axis_y) + "\" y2=\"" +
+             num(axis_y + 4) + "\" stroke=\"#888\"/><text x=\"" + num(X(t), 6) + "\" y=\"" + num(axis_y + 16) +
+             "\" text-anchor=\"middle\">" + esc(x_tick_label(s, t)) + "</text>\n";
+    o += "<text x=\"" + num(L + pw / 2) + "\" y=\"" + num(H - 6) + "\" text-anchor=\"middle\" class=\"xlabel\">x" +
+         (*s.unit ? std::string(" (") + s.unit + ")" : std::string()) + esc(axis_note(s.axis)) + "</text>\n";
     o += "</svg>\n";
     return o;
 }
 
 struct Row {
-    std::string function, domain, held, samples, max_err, at, result, ulps, flagged;
+    std::string function, domain, held, samples, max_err, at, result, ulps, rel, flagged;
 };
 
 std::vector<Row> table_rows(const std::vector<Result> &results) {
@@ -263,12 +427,13 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
             row.held = series_name(se.w);
             row.samples = std::to_string(se.samples);
             if (se.max_err < 0) {
-                row.max_err = row.at = row.result = row.ulps = "–";
+                row.max_err = row.at = row.result = row.ulps = row.rel = "–";
             } else {
                 row.max_err = num(double(se.max_err), 3);
                 row.at = num(double(se.at_x), 8);
                 row.result = record_text(se.at_result);
                 row.ulps = num(double(se.ulps), 4);
+                row.rel = se.max_rel < 0 ? "–" : num(double(se.max_rel), 3);
             }
             row.flagged = std::to_string(se.flagged);
             rows.push_back(row);
@@ -277,14 +442,17 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
 }
 
 const char kMethod[] =
-    "Each function is sampled at evenly spaced arguments over the domain shown. The argument is held "
+    "Each function is sampled at arguments evenly spaced along its plot's x axis (in log x where the "
+    "domain spans decades). The argument is held "
     "as zelo_init_d builds it (the smallest word length that holds it, with one bit of headroom), as that "
     "record normalized by zelo_min_iwl, or at a fixed word length of 8 or 16 bits, which leaves 23 or 15 "
     "fraction bits. Each result is compared with the same function "
     "computed in long double at the exact value of the argument record, so the conversion of the sample "
     "point does not count as error. The error in units of the last place is the absolute error divided "
-    "by 2^(iwl − 31) of the result at the worst argument. Samples whose result carries an error bit "
-    "(saturation, underflow, domain) are counted as flagged and left out of the maximum.";
+    "by 2^(iwl − 31) of the result; the relative error divides it by the true value. Samples whose result "
+    "carries an error bit (saturation, underflow, domain) are counted as flagged and left out of the maxima; "
+    "the plots mark them in a strip below the panels. The dotted line is the envelope bound measured by "
+    "the exhaustive sweep for normalized arguments (docs/accuracy.md).";
 
 std::string page_html(const std::vector<Result> &results, long points) {
     std::string o;
@@ -296,11 +464,13 @@ std::string page_html(const std::vector<Result> &results, long points) {
          "th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: right; }\n"
          "th { background: #f0f0f0; } td.l { text-align: left; }\n"
          "svg text { font-size: 11px; font-family: sans-serif; }\n"
+         "svg text.ylabel, svg text.xlabel { font-size: 12px; font-weight: bold; }\n"
          "section { margin-top: 2em; }\n</style>\n</head>\n<body>\n";
     o += "<h1>zelo accuracy against long double</h1>\n<p>" + esc(kMethod) + " " + std::to_string(points) +
          " samples per function and word length.</p>\n";
     o += "<table id=\"summary\">\n<tr><th>function</th><th>domain</th><th>argument</th><th>samples</th>"
-         "<th>max |error|</th><th>at x</th><th>result there</th><th>error there (ulp)</th><th>flagged</th></tr>\n";
+         "<th>max |error|</th><th>at x</th><th>result there</th><th>error there (ulp)</th>"
+         "<th>max relative error</th><th>flagged</th></tr>\n";
     std::vector<Row> rows = table_rows(results);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
@@ -312,7 +482,7 @@ std::string page_html(const std::vector<Result> &results, long points) {
         }
         o += "<td class=\"l\">" + esc(r.held) + "</td><td>" + r.samples + "</td><td>" + esc(r.max_err) + "</td><td>" +
              esc(r.at) + "</td><td><code>" + esc(r.result) + "</code></td><td>" + esc(r.ulps) + "</td><td>" +
-             r.flagged + "</td></tr>\n";
+             esc(r.rel) + "</td><td>" + r.flagged + "</td></tr>\n";
     }
     o += "</table>\n";
     for (const auto &r : results) {
@@ -325,15 +495,15 @@ std::string page_html(const std::vector<Result> &results, long points) {
 }
 
 std::string table_md(const std::vector<Result> &results, long points) {
-    std::string o = "# zelo accuracy against long double\n\n";
-    o += "Generated by `zelo-calc --accuracy DIR`, which also draws one error plot per function in "
-         "`DIR/index.html`.\n\n";
+    std::string o = "# zelo accuracy against long double, sampled\n\n";
+    o += "Generated by `zelo-calc --accuracy DIR`, which also draws the error plots of every function in "
+         "`DIR/index.html`. The exhaustive table is docs/accuracy.md, made by zelo-sweep.\n\n";
     o += std::string(kMethod) + " " + std::to_string(points) + " samples per function and word length.\n\n";
-    o += "| function | domain | argument | samples | max \\|error\\| | at x | result there | error there (ulp) | flagged |\n";
-    o += "|---|---|---|--:|--:|--:|---|--:|--:|\n";
+    o += "| function | domain | argument | samples | max \\|error\\| | at x | result there | error there (ulp) | max relative error | flagged |\n";
+    o += "|---|---|---|--:|--:|--:|---|--:|--:|--:|\n";
     for (const Row &r : table_rows(results))
         o += "| " + r.function + " | " + r.domain + " | " + r.held + " | " + r.samples + " | " + r.max_err + " | " +
-             r.at + " | `" + r.result + "` | " + r.ulps + " | " + r.flagged + " |\n";
+             r.at + " | `" + r.result + "` | " + r.ulps + " | " + r.rel + " | " + r.flagged + " |\n";
     return o;
 }
 

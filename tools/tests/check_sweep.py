@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""zelo-sweep --reduced: stopped after a few shards and resumed, it writes the
+same table as one uninterrupted run on one thread; the CSV holds every function
+at every word length, exp at every word length's integers and every sampled
+pair; a state directory of another plan is refused."""
+import csv
+import os
+import shutil
+import subprocess
+import sys
+
+SWEEP, OUT = sys.argv[1], sys.argv[2]
+UNARY = ["sqrt", "sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10",
+         "sinh", "cosh", "tanh"]
+SWEPT_TO = {"sqrt": 16, "sin": 4, "cos": 4, "tan": 4, "atan": 4, "asin": 1, "acos": 1, "exp": 6,
+            "log2": 16, "log": 16, "log10": 16, "sinh": 6, "cosh": 6, "tanh": 6}
+PAIR_WL = 10
+PER_TASK = 8192
+
+shutil.rmtree(OUT, ignore_errors=True)
+a, b = os.path.join(OUT, "resumed"), os.path.join(OUT, "single")
+
+
+def sweep(state, *args):
+    return subprocess.run([SWEEP, "--state", state, "--reduced", *args], capture_output=True, text=True,
+                          timeout=300)
+
+
+p = sweep(a, "--max-shards", "37", "--threads", "3")
+assert p.returncode == 3, (p.returncode, p.stderr)
+assert len(os.listdir(os.path.join(a, "shards"))) == 37
+p = sweep(a, "--md", os.path.join(OUT, "a.md"), "--csv", os.path.join(OUT, "a.csv"))
+assert p.returncode == 0, p.stderr
+p = sweep(b, "--threads", "1", "--md", os.path.join(OUT, "b.md"), "--csv", os.path.join(OUT, "b.csv"))
+assert p.returncode == 0, p.stderr
+for ext in ("csv", "md"):
+    ta = open(os.path.join(OUT, "a." + ext), encoding="utf-8").read()
+    tb = open(os.path.join(OUT, "b." + ext), encoding="utf-8").read()
+    if ext == "md":  # only the wall time of the run differs
+        ta, tb = ([l for l in t.splitlines() if not l.startswith("Regenerate")] for t in (ta, tb))
+    assert ta == tb, "a resumed run differs from a single one (" + ext + ")"
+
+rows = list(csv.DictReader(open(os.path.join(OUT, "a.csv"), encoding="utf-8")))
+records = {}
+for r in rows:
+    key = (r["function"], r["kind"], int(r["iwl"]))
+    records[key] = records.get(key, 0) + int(r["records"])
+    assert int(r["flagged"]) + int(r["wrong_unflagged"]) <= int(r["records"]), r
+    if r["max_abs_error"]:
+        assert float(r["max_abs_error"]) >= 0 and r["max_abs_at"].startswith("{0x"), r
+for f in UNARY:
+    for w in range(32):
+        kind = "exhaustive" if w <= SWEPT_TO[f] else "sampled"
+        assert records.get((f, kind, w)) == PER_TASK, (f, kind, w, records.get((f, kind, w)))
+for w in range(32):
+    assert records.get(("exp", "integers", w)) == min(2 << w, PER_TASK), w
+for f in ("mul", "div", "pow"):
+    assert sum(1 for r in rows if r["function"] == f and r["kind"] == "pairs") == PAIR_WL * PAIR_WL, f
+
+# Word length 0 is split by binade: half of all mantissas lie in [2^-1, 2^0).
+top = [r for r in rows if r["function"] == "sin" and r["iwl"] == "0" and r["binade"] == "0"]
+assert len(top) == 1 and abs(int(top[0]["records"]) - PER_TASK // 2) < PER_TASK // 16, top
+
+# Facts from the header, not from the sweep: the square root has 16 significant
+# bits, so its error stays below 2^16 units of a 31-bit result's last place and
+# every negative argument (half of each word length) carries an error bit.
+for r in rows:
+    if r["function"] == "sqrt" and r["max_ulp_error"]:
+        assert float(r["max_ulp_error"]) < 65536, r
+sq = [r for r in rows if r["function"] == "sqrt" and r["iwl"] == "3"]
+assert sum(int(r["flagged"]) for r in sq) >= PER_TASK // 2 - PER_TASK // 16, sq
+
+md = open(os.path.join(OUT, "a.md"), encoding="utf-8").read()
+assert "reduced run" in md
+for f in UNARY + ["mul", "div", "pow"]:
+    assert "\n### " + f + "\n" in md, f
+
+# A state directory made by another plan is refused, not mixed in.
+p = subprocess.run([SWEEP, "--state", a], capture_output=True, text=True, timeout=60)
+assert p.returncode == 1 and "another plan" in p.stderr, (p.returncode, p.stderr)
+print(f"zelo-sweep reduced: {len(rows)} CSV rows, resumed run identical to a single one")
