@@ -2,6 +2,8 @@
 #include "calc.h"
 #include "decimal.h"
 
+#include "core/steps.h"   // the instrumented library's step hook
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -625,9 +627,48 @@ private:
     }
 };
 
+// Collects the steps the instrumented library reports while one function runs.
+class StepRecorder {
+public:
+    explicit StepRecorder(std::vector<InnerStep> &out) : out_(out) {
+        old_ = zelo::detail::set_step_sink({&StepRecorder::hook, this});
+    }
+    ~StepRecorder() { zelo::detail::set_step_sink(old_); }
+    StepRecorder(const StepRecorder &) = delete;
+    StepRecorder &operator=(const StepRecorder &) = delete;
+
+private:
+    std::vector<InnerStep> &out_;
+    zelo::detail::StepSink old_;
+    static void hook(void *ctx, const zelo::detail::Step &s) {
+        InnerStep st;
+        st.op = s.op;
+        st.in.assign(s.in, s.in + s.nin);
+        st.out = s.out;
+        st.has_out = s.has_out;
+        st.has_value = s.has_value;
+        st.value = s.value;
+        static_cast<StepRecorder *>(ctx)->out_.push_back(std::move(st));
+    }
+};
+
+} // namespace
+
+bool has_inner_steps(std::string_view f) {
+    static constexpr std::string_view kNames[] = {
+        "zelo_sqrt", "zelo_sin", "zelo_cos", "zelo_tan", "zelo_atan", "zelo_asin", "zelo_acos", "zelo_exp",
+        "zelo_log2", "zelo_log", "zelo_log10", "zelo_pow", "zelo_sinh", "zelo_cosh", "zelo_tanh"};
+    for (std::string_view n : kNames)
+        if (n == f) return true;
+    return false;
+}
+
+namespace {
+
 class Evaluator {
 public:
-    Evaluator(std::vector<TraceCall> *trace, const Session *session) : trace_(trace), session_(session) {}
+    Evaluator(std::vector<TraceCall> *trace, const Session *session, bool steps)
+        : trace_(trace), session_(session), steps_(steps && trace) {}
 
     Value run(const Node &n) {
         Value v = eval(n);
@@ -639,6 +680,8 @@ public:
 private:
     std::vector<TraceCall> *trace_;
     const Session *session_;
+    bool steps_;
+    std::vector<InnerStep> pending_steps_;   // of the call being recorded
     std::vector<Conversion> conversions_;
     std::set<std::string, std::less<>> seen_;
     size_t left_out_ = 0;
@@ -662,6 +705,8 @@ private:
             t.result = r;
             t.local_ref = local;
             t.has_local_ref = true;
+            t.steps = std::move(pending_steps_);
+            pending_steps_.clear();
             push(std::move(t));
         }
         Value v;
@@ -844,13 +889,29 @@ private:
         const Function *f = n.f;
         Value a = eval(*n.args[0]);
         long double x = record_value(a.rec);
+        bool inner = steps_ && has_inner_steps(f->library);
         switch (f->shape) {
-            case Shape::Unary:
-                return record_call(f->library, f->unary(a.rec), {a.rec}, f->ref(a.ref), f->ref(x),
+            case Shape::Unary: {
+                zelo_t r;
+                if (inner) {
+                    StepRecorder rec(pending_steps_);
+                    r = f->unary(a.rec);
+                } else {
+                    r = f->unary(a.rec);
+                }
+                return record_call(f->library, r, {a.rec}, f->ref(a.ref), f->ref(x),
                                    f->unary == call_trunc ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
+            }
             case Shape::Binary: {
                 Value b = eval(*n.args[1]);
-                return record_call(f->library, f->binary(a.rec, b.rec), {a.rec, b.rec}, std::pow(a.ref, b.ref),
+                zelo_t r;
+                if (inner) {
+                    StepRecorder rec(pending_steps_);
+                    r = f->binary(a.rec, b.rec);
+                } else {
+                    r = f->binary(a.rec, b.rec);
+                }
+                return record_call(f->library, r, {a.rec, b.rec}, std::pow(a.ref, b.ref),
                                    std::pow(x, record_value(b.rec)));
             }
             case Shape::Shift: {
@@ -880,8 +941,8 @@ Parsed parse(std::string_view text, const Session *session) {
     }
 }
 
-Value evaluate(const Node &n, std::vector<TraceCall> *trace, const Session *session) {
-    return Evaluator(trace, session).run(n);
+Value evaluate(const Node &n, std::vector<TraceCall> *trace, const Session *session, bool steps) {
+    return Evaluator(trace, session, steps).run(n);
 }
 
 void remember(Session &s, const Parsed &p, const Value &v) {

@@ -110,6 +110,17 @@ struct Parsed {
 // one, no variable and no ans is known.
 Parsed parse(std::string_view text, const Session *session = nullptr);
 
+// One step inside an elementary function (--steps): a record kernel with its
+// operands and result, or a named decision with an optional number.
+struct InnerStep {
+    std::string op;
+    std::vector<zelo_t> in;   // empty for a decision
+    zelo_t out{};
+    bool has_out = false;     // a kernel's result, or a decision's record
+    bool has_value = false;
+    long value = 0;
+};
+
 // One library call as the trace shows it.
 struct TraceCall {
     std::string function;            // "zelo_sin"
@@ -120,6 +131,7 @@ struct TraceCall {
     int iresult = 0;                 // int result
     long double local_ref = 0;       // long double of this call on its record operands
     bool has_local_ref = false;
+    std::vector<InnerStep> steps;    // with --steps, for the elementary functions
 };
 
 // A literal whose record does not hold the value typed.
@@ -141,8 +153,13 @@ struct Value {
 inline constexpr size_t kMaxConversionsShown = 8;
 
 // Evaluates a parsed tree; appends every library call to trace when it is not
-// null. Variables are read from session.
-Value evaluate(const Node &n, std::vector<TraceCall> *trace = nullptr, const Session *session = nullptr);
+// null, with the steps inside each elementary function when steps is set.
+// Variables are read from session.
+Value evaluate(const Node &n, std::vector<TraceCall> *trace = nullptr, const Session *session = nullptr,
+               bool steps = false);
+
+// The functions whose inner steps --steps shows.
+bool has_inner_steps(std::string_view library_name);
 
 // Stores the result of a parsed line: the variable it assigns and ans.
 void remember(Session &s, const Parsed &p, const Value &v);

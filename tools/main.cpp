@@ -19,7 +19,7 @@
 
 namespace {
 
-const char kUsage[] = R"(usage: zelo-calc [--trace] [--json] [--] [EXPRESSION ...]
+const char kUsage[] = R"(usage: zelo-calc [--trace | --steps] [--json] [--] [EXPRESSION ...]
        zelo-calc --accuracy DIR [--points N]
 
 Evaluates each EXPRESSION with the zelo fixed-point library and prints, for its
@@ -38,6 +38,15 @@ Options
                      operand and result records and the result's exact value;
                      "off by" is the call's own error against long double
                      computed from its actual operands
+  -s, --steps        --trace, and under each sqrt, sin, cos, tan, atan, asin,
+                     acos, exp, log2, log, log10, pow, sinh, cosh and tanh the
+                     steps inside it: every record kernel (add, sub, mul, div,
+                     frac, neg, abs, ...) with its operand and result records
+                     and the result's exact value, and the decisions taken
+                     (octant, branch, integer part), in the order they run.
+                     The steps come from a second compilation of the library
+                     that always takes the general composition of kernels;
+                     its results are libzelo's
   -j, --json         print one JSON object per expression instead of text
       --accuracy DIR sweep every elementary function, sqrt and division over
                      its domain, with the argument held four ways, against
@@ -49,7 +58,7 @@ Options
       --version      print the version and whether line editing is built in
       --             end of options: every later argument is an expression,
                      even '-'
-An argument that starts with a single '-' (other than -t, -j, -h) is an
+An argument that starts with a single '-' (other than -t, -s, -j, -h) is an
 expression, so 'zelo-calc -1.5*2' works.
 
 Expressions
@@ -138,7 +147,7 @@ constexpr bool kLineEditing = false;
 void put(const std::string &s, FILE *f) { std::fwrite(s.data(), 1, s.size(), f); }
 
 struct Options {
-    bool trace = false, json = false;
+    bool trace = false, json = false, steps = false;
     bool echo = true; // text reports start with the expression (not at a prompt)
     const char *accuracy_dir = nullptr;
     long points = 100001;
@@ -157,7 +166,7 @@ Options parse_options(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-" && !options_done) bad_option("'-' is not an option; write '-- -' for the expression '-'");
-        if (options_done || a.empty() || a[0] != '-' || (a.size() > 1 && a[1] != '-' && a != "-t" && a != "-j" && a != "-h")) {
+        if (options_done || a.empty() || a[0] != '-' || (a.size() > 1 && a[1] != '-' && a != "-t" && a != "-s" && a != "-j" && a != "-h")) {
             o.exprs.push_back(a);
             continue;
         }
@@ -171,6 +180,9 @@ Options parse_options(int argc, char **argv) {
             std::exit(0);
         } else if (a == "-t" || a == "--trace") {
             o.trace = true;
+        } else if (a == "-s" || a == "--steps") {
+            o.trace = true;
+            o.steps = true;
         } else if (a == "-j" || a == "--json") {
             o.json = true;
         } else if (a == "--accuracy" || a.rfind("--accuracy=", 0) == 0) {
@@ -216,7 +228,7 @@ bool run_one(const Options &o, zelo_calc::Session &session, const std::string &w
         return false;
     }
     std::vector<zelo_calc::TraceCall> trace;
-    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr, &session);
+    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr, &session, o.steps);
     zelo_calc::remember(session, p, v);
     std::string out = o.json ? zelo_calc::format_json(expr, v, o.trace ? &trace : nullptr)
                              : zelo_calc::format_text(expr, v, o.trace ? &trace : nullptr);

@@ -90,6 +90,18 @@ std::string format_error(std::string_view where, std::string_view expr, const Pa
     return s;
 }
 
+// One inner step of an elementary function, indented under its call: a kernel
+// as "mul(a, b) = r  exact", a decision as "- octant 1" or "- text: r  exact".
+template <class Exact>
+std::string step_line(const InnerStep &st, Exact &exact) {
+    if (st.in.empty())
+        return "      - " + st.op + (st.has_value ? " " + std::to_string(st.value) : std::string()) +
+               (st.has_out ? ": " + record_text(st.out) + "  " + exact(st.out) : std::string()) + "\n";
+    std::string line = "      " + st.op + "(";
+    for (size_t i = 0; i < st.in.size(); ++i) line += (i ? ", " : "") + record_text(st.in[i]);
+    return line + ") = " + record_text(st.out) + "  " + exact(st.out) + "\n";
+}
+
 std::string format_trace(const std::vector<TraceCall> &trace) {
     std::string s;
     // The exact value of a huge record that repeats (the same raw record many
@@ -126,6 +138,7 @@ std::string format_trace(const std::vector<TraceCall> &trace) {
             }
         }
         s += line + "\n";
+        for (const InnerStep &st : t.steps) s += step_line(st, exact);
     }
     return s;
 }
@@ -225,6 +238,23 @@ std::string format_json(std::string_view expr, const Value &v, const std::vector
             for (size_t k = 0; k < t.args.size(); ++k) s += (k ? ", " : "") + json_string(t.args[k]);
             s += "], \"result\": ";
             s += t.int_result ? std::to_string(t.iresult) : json_record(t.result);
+            if (!t.steps.empty()) {
+                s += ", \"steps\": [";
+                for (size_t k = 0; k < t.steps.size(); ++k) {
+                    const InnerStep &st = t.steps[k];
+                    s += std::string(k ? ", " : "") + "{\"step\": " + json_string(st.op);
+                    if (st.in.empty()) {
+                        if (st.has_value) s += ", \"value\": " + std::to_string(st.value);
+                        if (st.has_out) s += ", \"record\": " + json_record(st.out);
+                    } else {
+                        s += ", \"args\": [";
+                        for (size_t j = 0; j < st.in.size(); ++j) s += (j ? ", " : "") + json_record(st.in[j]);
+                        s += "], \"result\": " + json_record(st.out);
+                    }
+                    s += "}";
+                }
+                s += "]";
+            }
             s += "}";
         }
         s += "]";

@@ -49,6 +49,7 @@ struct Octant {
 // a (non-negative) modulo 2pi where it lies above 2pi; otherwise a itself.
 ZELO_INLINE constexpr zelo_t circ_reduce(zelo_t a) {
     if (!gtr(a, kTwoPi)) return a;
+    ZELO_NOTE("above 2pi: reduced modulo 2pi through a / pi");
     zelo_t q = div(a, kPi);
     bool odd = ((uint32_t(q.mant) >> (31u - q.iwl)) & 1u) != 0;   // parity of floor(q)
     zelo_t r = mul(frac(q), kPi);
@@ -69,15 +70,18 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
     int32_t n = int32_t(uint32_t(y.mant) - uint32_t(f.mant)) >> (31u - y.iwl);   // floor(y), y >= 0
     bool in_range = n >= 0 && n <= 7;
     unsigned m = (unsigned(n) + d) & 7u;
+    ZELO_NOTE_VALUE(in_range ? "octant" : "no octant (4/pi a saturated)", in_range ? long(m) : long(n));
     if (in_range && (m & 1u)) f = sub(kOne, f);            // odd octants take 1 - f
     zelo_t z = mul(f, f);
     zelo_t z2 = mul(z, z);
     zelo_t k = f;                                          // no octant: y saturated
     if (in_range) {
         if (sine_octant(m)) {
+            ZELO_NOTE("sine kernel f (c0 + c1 z + c2 z^2) / (den + z), z = f^2");
             zelo_t q = add(sin_den, z);
             k = mul(f, div(circ_numerator(sin_coef, z, z2), q));
         } else {
+            ZELO_NOTE("cosine kernel (c0 + c1 z + c2 z^2) / (c0 + z), z = f^2");
             zelo_t q = add(cos_coef[0], z);
             k = div(circ_numerator(cos_coef, z, z2), q);
         }
@@ -94,7 +98,7 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 // one more bit). Then y = 4/pi |x| < 8: 4/pi and 2pi are both truncated.
 ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
     uint32_t am = mag(x.mant);
-    if (x.iwl > 30u || x.mant == kMantMin) return false;
+    if (!kFixedPaths || x.iwl > 30u || x.mant == kMantMin) return false;
     return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(kTwoPi.mant)
                        : am <= (uint32_t(kTwoPi.mant) >> (x.iwl - 3u));
 }
@@ -211,7 +215,7 @@ template <bool kBoth>
     zelo_t a = circ_reduce(abs_exact(x));
     bool flip = d == 0 && x.mant < 0;
     // 0 <= a <= 2pi: octant_fixed_applies(a) is a.iwl <= 30
-    if (a.iwl > 30u) [[unlikely]] {
+    if (!kFixedPaths || a.iwl > 30u) [[unlikely]] {
         zelo_t s = octant_composed(a, d), c = s;
         if constexpr (kBoth) c = octant_composed(a, d + 2u);
         return {flip ? neg(s) : s, c};

@@ -7,6 +7,7 @@
 
 #include "core/constants.h"
 #include "core/primitives.h"
+#include "core/steps.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -75,27 +76,41 @@ ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
     int32_t y = b.mant >> (r - b.iwl);
     return normalize31(sub ? x - y : x + y, r, err);
 }
-ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) { return addsub(a, b, false); }
-ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) { return addsub(a, b, true); }
+ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) {
+    zelo_t r = addsub(a, b, false);
+    ZELO_STEP2("add", a, b, r);
+    return r;
+}
+ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) {
+    zelo_t r = addsub(a, b, true);
+    ZELO_STEP2("sub", a, b, r);
+    return r;
+}
 
 // Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own negation).
-ZELO_INLINE constexpr zelo_t neg(zelo_t a) { return rec(wrap_neg(a.mant), a.iwl, a.err); }
-ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return a.mant < 0 ? neg(a) : a; }
+ZELO_INLINE constexpr zelo_t neg(zelo_t a) {
+    zelo_t r = rec(wrap_neg(a.mant), a.iwl, a.err);
+    ZELO_STEP1("neg", a, r);
+    return r;
+}
+ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return a.mant < 0 ? rec(wrap_neg(a.mant), a.iwl, a.err) : a; }
 
 // The magnitude of a as a non-negative record of the same value where one
 // exists: the mantissa -2^31 becomes {2^30, iwl + 1} below word length 31 and
 // the largest mantissa at its own word length from 31 on (one step short).
 ZELO_INLINE constexpr zelo_t abs_exact(zelo_t a) {
-    if (a.mant != kMantMin) return abs(a);
-    if (a.iwl < 31) return rec(0x40000000, a.iwl + 1u, a.err);
-    return rec(kMantMax, a.iwl, a.err);
+    zelo_t r = a.mant != kMantMin ? abs(a)
+               : a.iwl < 31   ? rec(0x40000000, a.iwl + 1u, a.err)
+                              : rec(kMantMax, a.iwl, a.err);
+    ZELO_STEP1("abs", a, r);
+    return r;
 }
 
 // a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the
 // other's word length, the exact 64-bit product shifted right by 31 - s.
 // A shifted product of exactly +2^31 (both factors near -2^31) is returned as
 // the exact value 2^s, or saturated when s = 31.
-ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
+ZELO_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
     if (s > 31u) return saturate((a.mant ^ b.mant) < 0, err | kOverflow);
@@ -109,7 +124,7 @@ ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
 // a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned
 // to the larger word length, and the quotient's word length follows the rule:
 // w when the divisor's integer part is non-zero, else w + clz + a.iwl.
-ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
+ZELO_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     bool neg_q = (a.mant ^ b.mant) < 0;
     uint32_t A = mag(a.mant), B = mag(b.mant);
@@ -145,6 +160,17 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
     return res;
 }
 
+ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
+    zelo_t r = product(a, b);
+    ZELO_STEP2("mul", a, b, r);
+    return r;
+}
+ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
+    zelo_t r = quotient(a, b);
+    ZELO_STEP2("div", a, b, r);
+    return r;
+}
+
 // Two mantissas at the coarser operand's resolution: the finer one is shifted
 // right (toward -inf), the other by 0. Comparing them compares the values.
 struct Aligned {
@@ -176,7 +202,11 @@ ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.i
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
     return apply_sign(mag(a.mant) & frac_mask(a), a.mant < 0);
 }
-ZELO_INLINE constexpr zelo_t frac(zelo_t a) { return rec(frac_mant(a), a.iwl, a.err); }
+ZELO_INLINE constexpr zelo_t frac(zelo_t a) {
+    zelo_t r = rec(frac_mant(a), a.iwl, a.err);
+    ZELO_STEP1("frac", a, r);
+    return r;
+}
 
 // The record of an integer x: the smallest word length n >= 1 with
 // |x| <= 2^(n-1) and the mantissa x << (31 - n); |x| > 2^30 saturates.

@@ -23,6 +23,8 @@ ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
         ++i;
     }
     zelo_t r = normalize_pos(isqrt32(A), (i + 31u) / 2u, e);
+    ZELO_NOTE("the integer root of the mantissa (fraction bits made even), word length (iwl + 31) / 2");
+    ZELO_STEP1("sqrt", a, r);
     // Only raw records with word lengths far above 31 leave a root that still
     // needs more than 31 integer bits: it saturates.
     return r.iwl > 31u ? saturate(false, e | kOverflow) : r;

@@ -100,7 +100,7 @@ static_assert(exp_coef[2].iwl == 0 && exp_coef[3].iwl == 0 && exp_coef[4].iwl ==
 
 // The fixed series takes every fraction 0 < |f| < 1 of exp_eval at a word
 // length up to 30.
-ZELO_INLINE constexpr bool exp_series_fixed_applies(zelo_t f) { return f.iwl <= 30u; }
+ZELO_INLINE constexpr bool exp_series_fixed_applies(zelo_t f) { return kFixedPaths && f.iwl <= 30u; }
 
 // The same series bit for bit, every word length known: every power f^i
 // (i >= 1) is a product at word length fi + 1 of magnitude at most 1, which
@@ -167,11 +167,16 @@ ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     zelo_t f = frac(x);                            // toward zero, x's iwl and err
     int32_t k = int32_t(uint32_t(x.mant) - uint32_t(f.mant)) >> s;   // trunc(x), -20 ... 20
     zelo_t e = exp_int_pow[k + 21];
+    ZELO_NOTE_VALUE("integer part k", k);
+    ZELO_NOTE_RECORD("e^k from the table", e);
     if (f.mant == 0) return with_bits(e, x.err);   // integral: the table entry
     zelo_t sum = exp_series(f);
     // Just above 20, S falls below 1 (c0 < 1) and the product with e^20 at word
     // length 30 would keep nothing of it: take S as 1 there.
-    if (k == 20 && lss(sum, kOne)) sum = rec(0x40000000, 1, sum.err);
+    if (k == 20 && lss(sum, kOne)) {
+        ZELO_NOTE("k = 20 and the series below 1: taken as 1");
+        sum = rec(0x40000000, 1, sum.err);
+    }
     return mul(sum, e);
 }
 

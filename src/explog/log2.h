@@ -45,7 +45,7 @@ ZELO_INLINE constexpr int32_t log2_mul11(int32_t a, int32_t b) {
 // u -/+ 1/sqrt2 by less than 2^-5).
 ZELO_INLINE constexpr bool log2_series_fixed_applies(zelo_t y, zelo_t u) {
     unsigned ui = u.iwl;
-    return y.mant == 0 && y.iwl == 0 && ui <= 24u && u.mant >= (int32_t(1) << (29u - ui)) &&
+    return kFixedPaths && y.mant == 0 && y.iwl == 0 && ui <= 24u && u.mant >= (int32_t(1) << (29u - ui)) &&
            (uint32_t(u.mant) >> (31u - ui)) == 0;
 }
 
@@ -90,7 +90,10 @@ ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
 ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     unsigned e = v.iwl;
     zelo_t u = rec(sar(v.mant, e), e, v.err);     // v / 2^e, at v's word length
-    return add(log2_series(y, u), from_int(int64_t(e)));
+    ZELO_NOTE_RECORD("v / 2^E at the same word length E (mantissa shifted right by E)", u);
+    zelo_t r = log2_series(y, u);
+    ZELO_NOTE_VALUE("add back E", e);
+    return add(r, from_int(int64_t(e)));
 }
 
 // A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
@@ -105,10 +108,19 @@ ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     }
     unsigned err = unsigned(x.err) | y.err;
     if (eq(x, kZero)) return saturate(true, err | kDomain);     // log2 0: zelo_min
-    x = normalize(x);
+    zelo_t n = normalize(x);
+    ZELO_STEP1("normalize", x, n);
+    x = n;
     if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero
-    if (gtr(x, kOne)) return log2_scaled(y, x);            // x / 2^iwl in [0.5, 1)
-    if (!lss(x, kHalf)) return log2_series(y, x);      // already in [0.5, 1)
+    if (gtr(x, kOne)) {
+        ZELO_NOTE("x > 1: E + log2(x / 2^E)");
+        return log2_scaled(y, x);                          // x / 2^iwl in [0.5, 1)
+    }
+    if (!lss(x, kHalf)) {
+        ZELO_NOTE("1/2 <= x < 1: the series of x");
+        return log2_series(y, x);                          // already in [0.5, 1)
+    }
+    ZELO_NOTE("x < 1/2: -log2(1/x)");
     return neg(log2_scaled(y, div(kOne, x)));              // -log2(1/x)
 }
 

@@ -36,7 +36,8 @@ static_assert(atan_p0.iwl == 4 && atan_q0.iwl == 4 && atan_p1.iwl == 3 && atan_q
 
 // The fixed kernel takes |t| < 1/2 at word length 1 or 0.
 ZELO_INLINE constexpr bool atan_kernel_fixed_applies(zelo_t t) {
-    return (t.iwl == 1 && mag(t.mant) < 0x20000000u) || (t.iwl == 0 && mag(t.mant) < 0x40000000u);
+    return kFixedPaths &&
+           ((t.iwl == 1 && mag(t.mant) < 0x20000000u) || (t.iwl == 0 && mag(t.mant) < 0x40000000u));
 }
 
 // The same bit for bit for t at word length TI (0 or 1), every word length of
@@ -79,11 +80,14 @@ ZELO_INLINE constexpr zelo_t atan_eval(zelo_t x) {
     if (eq(a, kOne)) return with_bits(negative ? neg(kQuarterPi) : kQuarterPi, a.err);   // exactly +-pi/4
     zelo_t r;
     if (leq(a, atan_tan_pi_8)) {
+        ZELO_NOTE("|x| <= tan(pi/8): the kernel of |x|");
         r = atan_kernel(a);
     } else if (lss(a, atan_tan_3pi_8)) {
+        ZELO_NOTE("tan(pi/8) < |x| < tan(3pi/8): pi/4 + the kernel of (|x| - 1) / (|x| + 1)");
         zelo_t y = div(sub(a, kOne), add(a, kOne));         // (a - 1) / (a + 1)
         r = add(atan_kernel(y), kQuarterPi);
     } else {
+        ZELO_NOTE("|x| >= tan(3pi/8): pi/2 - the kernel of 1/|x|");
         r = sub(kHalfPi, atan_kernel(div(kOne, a)));      // pi/2 - atan(1/a)
     }
     return negative ? neg(r) : r;

@@ -27,6 +27,21 @@ def value_of(rec):
     return Fraction(mant) * Fraction(2) ** (rec["iwl"] - 31)
 
 
+# --steps (and -s): the trace with the steps inside the elementary functions.
+for flag in ("--steps", "-s"):
+    rc, out, err = run([flag, "sin(1.0)", "-1.5*2"])
+    check(rc == 0, f"{flag} exit status {rc}: {err}")
+    check("  zelo_sin({0x40000000, 1, 0}) = {0x35daa900, 1, 0}" in out, f"{flag}: no sin call line in {out!r}")
+    check("      - octant 1\n" in out, f"{flag}: no octant step in {out!r}")
+    check("      div({0x5124d29e, 6, 0}, {0x606e522e, 6, 0}) = {0x35daa900, 1, 0}" in out,
+          f"{flag}: no final division in {out!r}")
+rc, out, err = run(["--json", "--steps", "exp(10.5)"])
+obj = json.loads(out)
+steps = obj["trace"][-1]["steps"]
+check(steps[0] == {"step": "frac", "args": [{"mant": "0x2a000000", "iwl": 5, "err": 0}],
+                   "result": {"mant": "0x02000000", "iwl": 5, "err": 0}}, f"--json --steps first step {steps[0]}")
+check(steps[-1]["result"] == obj["trace"][-1]["result"], f"--json --steps last step {steps[-1]}")
+
 # --json --trace, parsed back: one object per expression.
 rc, out, err = run(["--json", "--trace", "sin(1.0)", "1 < 2", "sqrt(-4)"])
 check(rc == 0, f"--json exit status {rc}: {err}")

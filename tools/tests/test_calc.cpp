@@ -722,3 +722,82 @@ TEST(Calc, TextReportShowsRecordBitsAndError) {
 }
 
 } // namespace
+
+namespace {
+
+// Every kernel step --steps reports is what the exported core function gives
+// for the same operands, and the function's result is its last step's (or
+// comes from the constant answers, which are notes).
+zelo_t core_call(const std::string &op, const std::vector<zelo_t> &in) {
+    if (op == "add") return zelo_add(in[0], in[1]);
+    if (op == "sub") return zelo_sub(in[0], in[1]);
+    if (op == "mul") return zelo_mul(in[0], in[1]);
+    if (op == "div") return zelo_div(in[0], in[1]);
+    if (op == "frac") return zelo_frac(in[0]);
+    if (op == "neg") return zelo_neg(in[0]);
+    if (op == "sqrt") return zelo_sqrt(in[0]);
+    if (op == "normalize") {
+        zelo_t z = in[0];
+        return *zelo_min_iwl(&z);
+    }
+    if (op == "abs") {   // the true magnitude: -2^31 is {2^30, iwl + 1}
+        zelo_t z = in[0];
+        if (z.mant == INT32_MIN) return z.iwl < 31 ? R(0x40000000, z.iwl + 1u, z.err) : R(0x7fffffff, z.iwl, z.err);
+        return zelo_abs(z);
+    }
+    ADD_FAILURE() << "unknown step " << op;
+    return zelo_0;
+}
+
+std::vector<zelo_calc::TraceCall> steps_of(const std::string &expr) {
+    zelo_calc::Parsed p = zelo_calc::parse(expr);
+    EXPECT_TRUE(p.root) << expr;
+    std::vector<zelo_calc::TraceCall> trace;
+    if (p.root) zelo_calc::evaluate(*p.root, &trace, nullptr, true);
+    return trace;
+}
+
+}  // namespace
+
+TEST(Calc, StepsAreTheKernelsThatRun) {
+    const char *exprs[] = {"sin(1.0)", "cos(100)", "tan(0.5)", "atan(3)", "asin(0.5)", "acos(-0.25)", "exp(10.5)",
+                           "exp(-3.25)", "log2(3)", "log(0.1)", "log10(1000)", "pow(2, 0.5)", "sinh(1.5)",
+                           "cosh(-2)", "tanh(0.75)", "sqrt(2)", "sin({0x80000000, 1})", "log2({0x30000000, 3})"};
+    for (const char *e : exprs) {
+        auto trace = steps_of(e);
+        ASSERT_FALSE(trace.empty()) << e;
+        const zelo_calc::TraceCall &call = trace.back();
+        ASSERT_FALSE(call.steps.empty()) << e;
+        for (const auto &st : call.steps) {
+            if (st.in.empty()) continue;   // a decision
+            EXPECT_EQ(core_call(st.op, st.in), st.out) << e << ": step " << st.op;
+        }
+    }
+    // sin(1.0): 4/pi * 1 falls in octant 1, which takes the cosine kernel of 1 - f.
+    auto trace = steps_of("sin(1.0)");
+    std::string ops;
+    for (const auto &st : trace.back().steps)
+        ops += (ops.empty() ? "" : " ") + st.op + (st.has_value ? " " + std::to_string(st.value) : std::string());
+    EXPECT_EQ(ops.substr(0, 33), "abs mul frac octant 1 sub mul mul");
+    EXPECT_EQ(trace.back().steps.back().out, trace.back().result);
+    // Without --steps, or for a core operation, there are none.
+    zelo_calc::Parsed p = zelo_calc::parse("sin(1.0) + 1");
+    std::vector<zelo_calc::TraceCall> plain;
+    zelo_calc::evaluate(*p.root, &plain);
+    for (const auto &t : plain) EXPECT_TRUE(t.steps.empty()) << t.function;
+    for (const auto &t : steps_of("1 / 3 * 2")) EXPECT_TRUE(t.steps.empty()) << t.function;
+}
+
+TEST(Calc, StepsInTextAndJson) {
+    zelo_calc::Parsed p = zelo_calc::parse("exp(10.5)");
+    std::vector<zelo_calc::TraceCall> trace;
+    zelo_calc::Value v = zelo_calc::evaluate(*p.root, &trace, nullptr, true);
+    std::string t = zelo_calc::format_text("exp(10.5)", v, &trace);
+    EXPECT_NE(t.find("      - integer part k 10\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("      - e^k from the table: {0x2b053b9f, 16, 0}  22026.465789794921875\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("      mul({0x6984a6a0, 1, 0}, {0x2b053b9f, 16, 0}) = {0x46ed509a, 16, 0}  36314.62969970703125\n"),
+              std::string::npos) << t;
+    std::string j = zelo_calc::format_json("exp(10.5)", v, &trace);
+    EXPECT_NE(j.find("\"steps\": [{\"step\": \"frac\""), std::string::npos) << j;
+    EXPECT_NE(j.find("{\"step\": \"integer part k\", \"value\": 10}"), std::string::npos) << j;
+}
