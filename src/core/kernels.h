@@ -62,8 +62,8 @@ ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
 // room. Shifting the two's-complement mantissa equals shifting the magnitude.
 ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
     unsigned lz = clz32(mag(mant) | 1u);
-    unsigned sh = lz ? lz - 1u : 0u;
-    unsigned room = iwl ? iwl - 1u : 0u;
+    unsigned sh = lz - (lz != 0u);
+    unsigned room = iwl - (iwl != 0u);
     if (sh > room) sh = room;
     return rec_u(uint32_t(mant) << sh, iwl - sh, err);
 }

@@ -26,9 +26,12 @@ ZELO_INLINE constexpr int32_t sar(int32_t v, unsigned n) { return v >> (n < 31u 
 // Logical right shift for any distance: 32 or more gives 0.
 ZELO_INLINE constexpr uint32_t shr(uint32_t v, unsigned n) { return n < 32u ? v >> n : 0u; }
 
-// |v| as an unsigned number; exact for -2^31 as well.
+// |v| as an unsigned number; exact for -2^31 as well. Written with the sign
+// mask rather than a comparison, so that no compiler turns it into a branch
+// on the sign (mixed-sign operands would mispredict half the time).
 ZELO_INLINE constexpr uint32_t mag(int32_t v) {
-    return v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    uint32_t s = uint32_t(v >> 31);
+    return (uint32_t(v) ^ s) - s;
 }
 
 // Two's-complement negation modulo 2^32: -(-2^31) is -2^31, without signed overflow.
