@@ -164,13 +164,15 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
 struct Aligned {
     int32_t x, y;
 };
+// The finer operand is shifted by the word-length difference, the other by 0,
+// as selects rather than a branch on which one is finer (that is data).
 ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
     int d = int(a.iwl) - int(b.iwl);
     int32_t x = a.mant, y = b.mant;
     if (unsigned(d + 31) <= 62u) [[likely]] {      // |d| <= 31: every pair of valid word lengths
-        if (d < 0) x >>= -d;
-        else y >>= d;
-        return {x, y};
+        unsigned sx = d < 0 ? unsigned(-d) : 0u;
+        unsigned sy = d > 0 ? unsigned(d) : 0u;
+        return {x >> sx, y >> sy};
     }
     return {d < 0 ? sar(x, 31) : x, d < 0 ? y : sar(y, 31)};   // raw records far apart
 }
