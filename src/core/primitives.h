@@ -101,6 +101,13 @@ ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
     return udiv64_32_digits(n, d);
 #elif defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
     return udiv64_32_bitwise(n, d);
+#elif defined(__x86_64__) && defined(__GNUC__)
+    // The quotient fits in 32 bits, so the 64/32 divide instruction applies;
+    // n / d in C++ would be the slower 128/64 one.
+    if (__builtin_is_constant_evaluated()) return uint32_t(n / d);
+    uint32_t q, r;
+    __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(uint32_t(n)), "d"(uint32_t(n >> 32)), "rm"(d));
+    return q;
 #else
     return uint32_t(n / d);
 #endif
