@@ -92,9 +92,10 @@ ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
 ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) { return addsub(a, b, false); }
 ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) { return addsub(a, b, true); }
 
-// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own negation).
+// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own
+// negation), neither with a branch.
 ZELO_INLINE constexpr zelo_t neg(zelo_t a) { return rec(wrap_neg(a.mant), a.iwl, a.err); }
-ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return a.mant < 0 ? neg(a) : a; }
+ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return rec_u(mag(a.mant), a.iwl, a.err); }
 
 // The magnitude of a as a non-negative record of the same value where one
 // exists: the mantissa -2^31 becomes {2^30, iwl + 1} below word length 31 and
