@@ -19,7 +19,8 @@ int main(int argc, char **argv) {
         });
     }
 #if !defined(ZELO_BENCH_FIXMATH)
-    std::fprintf(stderr, "libfixmath not found at configure time: its cases are skipped\n");
+    std::fprintf(stderr, "libfixmath's sources not given at configure time (-DZELO_LIBFIXMATH_SRC=DIR): "
+                         "its cases are skipped\n");
 #endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

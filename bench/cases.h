@@ -159,8 +159,9 @@ inline std::vector<Case> all_cases(const Streams &s) {
                      }});
     };
 #else
-    auto FU = [](const char *, const char *, auto, const Stream &) {};
-    auto FB = [](const char *, const char *, auto) {};
+    // without libfixmath its names do not exist: the cases vanish unexpanded
+#define FU(...) (void)0
+#define FB(...) (void)0
 #endif
     // Inline double operators: the operation itself, no call.
     auto DOP = [&](const char *row, const char *name, auto op) {
@@ -393,7 +394,7 @@ inline std::vector<Case> all_cases(const Streams &s) {
                          }});
         };
 #else
-        auto FC = [](const char *, const char *, auto, const Stream &, const Stream &) {};
+#define FC(...) (void)0
 #endif
         ZC("add latency", "zelo_add", zelo_add, s.opa, s.opb);
         FC("add latency", "fix16_sadd", fix16_sadd, s.opa, s.opb);
@@ -410,6 +411,11 @@ inline std::vector<Case> all_cases(const Streams &s) {
     }
     return v;
 }
+#if !defined(ZELO_BENCH_FIXMATH)
+#undef FU
+#undef FB
+#undef FC
+#endif
 
 }  // namespace zbench
 

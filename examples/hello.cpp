@@ -1,6 +1,6 @@
 // The same kind of computation in C++, and the text forms of a record.
 #include <iostream>
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 int main() {
     zelo::number x(0.5), z = 9;

@@ -19,6 +19,11 @@
 
 #include <stdint.h>
 
+/* The release this header belongs to (the project version of the build). */
+#define ZELO_VERSION_MAJOR 0
+#define ZELO_VERSION_MINOR 2
+#define ZELO_VERSION_PATCH 0
+
 #if defined(_WIN32) && !defined(ZELO_STATIC)
 #  if defined(ZELO_BUILDING)
 #    define ZELO_API __declspec(dllexport)

@@ -2,35 +2,29 @@
  * zelo.hpp: a header-only C++17 layer over zelo.h, in namespace zelo.
  *
  * zelo::number holds one zelo_t and nothing else. Every operator and function
- * here calls the one C function it is named after and returns that function's
- * record unchanged, error set included; the layer adds no state, no rounding
- * and no checks of its own. Text conversion (to_string, to_short_string,
- * from_chars, parse) is implemented here, on top of zelo_init_d.
+ * named after a C function calls it and returns its record unchanged, error
+ * set included; the integer constructors compute zelo_init_i's record here so
+ * that they can be constexpr. The layer keeps no state. atan2, hypot, trunc,
+ * exp2 and cbrt are compositions of the C functions, each described where it
+ * is defined. Text (decimal strings, parsing, streams) is in zelo_text.hpp,
+ * so arithmetic alone pulls in no string or stream header.
  */
 #ifndef ZELO_HPP
 #define ZELO_HPP
 
+#if !defined(__cplusplus) || ((defined(_MSVC_LANG) && _MSVC_LANG > __cplusplus ? _MSVC_LANG : __cplusplus) < 201703L)
+#  error "zelo.hpp needs C++17 or later (-std=c++17); from C, or older C++, use zelo.h"
+#else
+
 #include "zelo.h"
 
-#include <charconv>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <optional>
-#include <ostream>
-#include <string>
-#include <string_view>
-#include <system_error>
 #include <type_traits>
-#include <vector>
 #if __cplusplus >= 202002L && defined(__has_include)
 #  if __has_include(<compare>)
 #    include <compare>
 #  endif
-#endif
-#if !defined(__cpp_lib_to_chars)
-#  include <clocale>
-#  include <cstdlib>
 #endif
 
 namespace zelo {
@@ -39,39 +33,51 @@ namespace zelo {
 class number {
 public:
     /* zelo_init: the zero {0, 17, 0}. */
-    number() noexcept { ::zelo_init(&r_); }
+    constexpr number() noexcept : r_{0, 17, 0} {}
 
     /* A raw record, kept bit for bit (no normalization, no check). */
     constexpr number(const zelo_t &r) noexcept : r_(r) {}
 
-    /* Any integer: zelo_init_i for int and narrower, zelo_init_l otherwise.
-     * Implicit because nothing is lost silently: |x| <= 2^30 converts exactly,
-     * a larger magnitude gives the zelo_max / zelo_min record with
-     * ZELO_ERR_OVERFLOW. Values outside long saturate the same way. */
+    /* Any integer, as zelo_init_i (int and narrower) or zelo_init_l (wider)
+     * build it, computed here so that it can be constexpr: |x| <= 2^30 at the
+     * smallest word length i >= 1 with |x| <= 2^(i-1), exactly; a larger
+     * magnitude gives the zelo_max / zelo_min record with ZELO_ERR_OVERFLOW,
+     * whatever the width of the type. Implicit because nothing is lost silently. */
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
-    number(I x) noexcept {
-        init_integer(x);
-    }
+    constexpr number(I x) noexcept : r_(from_integer(x)) {}
 
     /* zelo_init_d: truncated toward zero, so fraction bits can be lost
-     * without any error bit; hence explicit. */
+     * without any error bit; hence explicit. A float converts to double exactly. */
     explicit number(double x) noexcept { ::zelo_init_d(&r_, x); }
+    explicit number(float x) noexcept { ::zelo_init_d(&r_, static_cast<double>(x)); }
+
+    /* Every implicit use of a floating-point value (number z = 0.5, x * 0.5,
+     * x == 0.5, pow(x, 0.5)) lands here and stops with a message naming the
+     * explicit form; zelo::number(0.5) picks the constructor above instead. */
+    template <class F, std::enable_if_t<std::is_floating_point_v<F>, int> = 0>
+    number(F) noexcept : r_{} {
+        static_assert(!std::is_same_v<F, long double>,
+                      "zelo::number from a long double: convert it explicitly, zelo::number(double(x)), "
+                      "which truncates toward zero (see zelo_init_d)");
+        static_assert(std::is_same_v<F, long double>,
+                      "zelo::number does not mix implicitly with a double or float: write zelo::number(0.5) "
+                      "(explicit; it truncates toward zero, see zelo_init_d), an integer, or 0.5_zelo");
+    }
 
     number(bool) = delete; /* keeps bool and pointers out */
 
     /* zelo_init_mask: {mant, iwl, 0} exactly as given. */
-    static number from_mask(std::int32_t mant, std::uint16_t iwl) noexcept {
-        zelo_t r;
-        ::zelo_init_mask(&r, mant, iwl);
-        return r;
+    static constexpr number from_mask(std::int32_t mant, std::uint16_t iwl) noexcept {
+        return zelo_t{mant, iwl, 0};
     }
 
-    /* The exported constants. */
-    static number zero() noexcept { return ::zelo_0; }
-    static number one() noexcept { return ::zelo_1; }
-    static number pi() noexcept { return ::zelo_pi; }
-    static number min() noexcept { return ::zelo_min; }
-    static number max() noexcept { return ::zelo_max; }
+    /* The exported constants, as constexpr copies of their records (a test
+     * compares them with zelo_0, zelo_1, zelo_pi, zelo_min and zelo_max). */
+    static constexpr number zero() noexcept { return zelo_t{0, 0, 0}; }
+    static constexpr number one() noexcept { return zelo_t{0x40000000, 1, 0}; }
+    static constexpr number pi() noexcept { return zelo_t{0x6487ed51, 2, 0}; }
+    static constexpr number min() noexcept { return zelo_t{-0x7fffffff - 1, 31, 0}; }
+    static constexpr number max() noexcept { return zelo_t{0x7fffffff, 31, 0}; }
 
     /* The record and its fields. */
     constexpr const zelo_t &record() const noexcept { return r_; }
@@ -114,20 +120,17 @@ public:
 
 private:
     template <class I>
-    void init_integer(I x) noexcept {
-        if constexpr (sizeof(I) < sizeof(int) || (std::is_signed_v<I> && sizeof(I) == sizeof(int))) {
-            ::zelo_init_i(&r_, static_cast<int>(x));
-        } else if constexpr (std::is_signed_v<I>) {
-            // Clamping keeps the saturation side; every |x| > 2^30 saturates anyway.
-            if constexpr (sizeof(I) > sizeof(long)) {
-                if (x < static_cast<I>(std::numeric_limits<long>::min())) x = static_cast<I>(std::numeric_limits<long>::min());
-                if (x > static_cast<I>(std::numeric_limits<long>::max())) x = static_cast<I>(std::numeric_limits<long>::max());
-            }
-            ::zelo_init_l(&r_, static_cast<long>(x));
-        } else {
-            constexpr auto lmax = static_cast<unsigned long>(std::numeric_limits<long>::max());
-            ::zelo_init_l(&r_, x > lmax ? std::numeric_limits<long>::max() : static_cast<long>(x));
-        }
+    static constexpr zelo_t from_integer(I x) noexcept {
+        // The magnitude in the widest unsigned type, without signed overflow.
+        using U = unsigned long long;
+        const bool neg = x < 0;
+        const U mag = neg ? U(0) - static_cast<U>(x) : static_cast<U>(x);
+        if (mag > (U(1) << 30)) return zelo_t{neg ? -0x7fffffff - 1 : 0x7fffffff, 31, ZELO_ERR_OVERFLOW};
+        unsigned i = 1;
+        while (mag > (U(1) << (i - 1))) ++i;
+        // x * 2^(31 - i), |x| <= 2^(i - 1): the product lies within +-2^30
+        const long long m = static_cast<long long>(mag << (31 - i));
+        return zelo_t{static_cast<std::int32_t>(neg ? -m : m), static_cast<std::uint16_t>(i), 0};
     }
 
     zelo_t r_;
@@ -201,270 +204,258 @@ inline number cosh(number a) noexcept { return ::zelo_cosh(a.record()); }
 inline number tanh(number a) noexcept { return ::zelo_tanh(a.record()); }
 
 /*
- * Text.
- *
- * to_string(x): the exact value of the record in decimal. Every record is a
- * dyadic rational, so the expansion is finite: a '-' for a negative mantissa,
- * the integer part, and for a non-integer a '.' followed by the fraction
- * digits without trailing zeros (at most 31 - iwl of them). "0" for zero.
- *
- * to_short_string(x): the decimal s with the fewest fraction digits for which
- * trunc(s * 2^(31 - iwl)), computed exactly and truncated toward zero as
- * zelo_init_d truncates, is the record's mantissa; among strings of that
- * length, the one nearest the exact value (it lies at or beyond it in
- * magnitude). So 0.1 read as {0x06666666, 1} prints as "0.1". The string
- * read through the nearest double instead, then truncated at the same word
- * length, gives the same mantissa on every record the tests try (it could
- * differ only if that double rounded up onto the next mantissa). Records with
- * iwl >= 31 are integers and print as to_string does.
- *
- * from_chars(first, last, x): reads the longest prefix of [first, last) that
- * std::from_chars accepts for a double in general format (optional '-',
- * decimal digits with an optional point and exponent, or inf, infinity, nan;
- * no leading '+' or blanks), rounds it to the nearest double and stores
- * zelo_init_d of that double in x. Text beyond the double range converts as
- * the infinity or zero it rounds to would (saturation with ZELO_ERR_OVERFLOW,
- * or {0, 1}). Malformed text gives ec = std::errc::invalid_argument,
- * ptr = first, and leaves x alone. parse(text) does the same on a whole
- * string and returns nothing unless all of it was read.
+ * Functions of <cmath> composed from the library's own. Each one merges the
+ * error sets of its operands into its result and adds the bits its steps
+ * raise; their accuracy is sampled in docs/cpp-accuracy.md.
  */
 namespace cxx_detail {
 
-inline std::string to_decimal(std::uint64_t v) {
-    char b[24];
-    auto res = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, res.ptr);
+/* A value m * 2^(e - 31) with any integer e, for exact scaling by powers of two. */
+struct scaled {
+    std::int32_t mant;
+    long e;
+    std::uint16_t err;
+};
+
+/* The record as a scaled value whose mantissa has a 32-bit magnitude: -2^31
+ * becomes -2^30 one word length up. */
+constexpr scaled widen(const zelo_t &r) noexcept {
+    if (r.mant == -0x7fffffff - 1) return {-0x40000000, long(r.iwl) + 1, r.err};
+    return {r.mant, long(r.iwl), r.err};
 }
 
-/* magnitude * 2^shift in decimal, for the integer records of word length > 31. */
-inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
-    std::vector<std::uint32_t> limbs{magnitude % 1000000000u, magnitude / 1000000000u}; // base 10^9, low first
-    while (shift > 0) {
-        unsigned step = shift < 29 ? shift : 29; // limb * 2^29 + carry < 2^64
-        std::uint64_t carry = 0;
-        for (auto &l : limbs) {
-            std::uint64_t t = (std::uint64_t(l) << step) + carry;
-            l = static_cast<std::uint32_t>(t % 1000000000u);
-            carry = t / 1000000000u;
-        }
-        while (carry) {
-            limbs.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
-            carry /= 1000000000u;
-        }
-        shift -= step;
+/* Back to a record: exact for 0 <= e <= 31 (then normalized); above 31 the
+ * zelo_max / zelo_min record with ZELO_ERR_OVERFLOW; below 0 the mantissa is
+ * shifted right to word length 0 (toward minus infinity), and a value that
+ * vanishes there is {0, 0} with ZELO_ERR_UNDERFLOW when `flush` says so. */
+inline number narrow(scaled v, bool flush) noexcept {
+    if (v.mant == 0) return zelo_t{0, 1, v.err};
+    if (v.e > 31)
+        return zelo_t{v.mant < 0 ? -0x7fffffff - 1 : 0x7fffffff, 31, static_cast<std::uint16_t>(v.err | ZELO_ERR_OVERFLOW)};
+    if (v.e >= 0) {
+        zelo_t r{v.mant, static_cast<std::uint16_t>(v.e), v.err};
+        ::zelo_min_iwl(&r);
+        return r;
     }
-    while (limbs.size() > 1 && limbs.back() == 0) limbs.pop_back();
-    std::string s = to_decimal(limbs.back());
-    for (std::size_t i = limbs.size() - 1; i-- > 0;) {
-        std::string part = to_decimal(limbs[i]);
-        s.append(9 - part.size(), '0');
-        s += part;
-    }
-    return s;
+    const long sh = -v.e;
+    // arithmetic shift written without relying on the shift of negative values
+    std::int32_t m = sh >= 32 ? (v.mant < 0 ? -1 : 0)
+                              : (v.mant < 0 ? ~(~v.mant >> sh) : v.mant >> sh);
+    std::uint16_t err = v.err;
+    if (m == 0 && flush) err = static_cast<std::uint16_t>(err | ZELO_ERR_UNDERFLOW);
+    return zelo_t{m, 0, err};
 }
 
-/* The magnitude of a mantissa; -2^31 gives 2^31 (no signed overflow). */
-constexpr std::uint32_t magnitude(std::int32_t m) noexcept {
+/* r * 2^k, exactly where the result has a word length 0 ... 31. */
+inline number scale2(number r, long k, bool flush) noexcept {
+    scaled v = widen(r.record());
+    v.e += k;
+    return narrow(v, flush);
+}
+
+/* Leading zeros of a 31-bit magnitude below bit 30 (0 when bit 30 is set). */
+constexpr int headroom(std::uint32_t m) noexcept {
+    int n = 0;
+    while (n < 30 && !(m & (0x40000000u >> n))) ++n;
+    return n;
+}
+
+constexpr std::uint32_t magnitude31(std::int32_t m) noexcept {
     return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
 }
 
-inline std::string text(const zelo_t &r, bool shortest) {
-    std::uint32_t mag = magnitude(r.mant);
-    std::string s = r.mant < 0 ? "-" : "";
-    if (r.iwl >= 31) return s + big_decimal(mag, r.iwl - 31u);
-    const unsigned f = 31u - r.iwl;               // fraction bits
-    const std::uint64_t one = std::uint64_t(1) << f; // 2^f, one unit of the integer part
-    std::uint64_t ip = mag >> f;
-    std::uint64_t rem = mag & (one - 1);          // fraction as rem / 2^f
-    std::string digits;
-    if (!shortest) {
-        while (rem != 0) {
-            rem *= 10; // < 2^35
-            digits += static_cast<char>('0' + (rem >> f));
-            rem &= one - 1;
-        }
-    } else {
-        // After k digits the remaining fraction is rem / (2^f * 10^k). Rounding the
-        // k digits up stays below the next mantissa exactly when rem + 10^k > 2^f,
-        // and no rounding is needed when rem is 0.
-        std::uint64_t p10 = 1; // 10^k, held at 2^f + 1 once it exceeds 2^f
-        while (rem != 0 && rem + p10 <= one) {
-            rem *= 10;
-            digits += static_cast<char>('0' + (rem >> f));
-            rem &= one - 1;
-            p10 = p10 * 10 > one ? one + 1 : p10 * 10;
-        }
-        if (rem != 0) { // round the last digit up, carrying leftwards
-            std::size_t i = digits.size();
-            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-            if (i > 0) ++digits[i - 1];
-            else ++ip;
-        }
-        while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    }
-    s += to_decimal(ip);
-    if (!digits.empty()) s += "." + digits;
-    return s;
+/* The same value with bit 30 of the mantissa's magnitude set (for any
+ * non-zero mantissa of a widened record): the mantissa moves left, e down. */
+constexpr scaled lifted(scaled v) noexcept {
+    if (v.mant == 0) return v;
+    const int h = headroom(magnitude31(v.mant));
+    v.mant = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.mant) << h);
+    v.e -= h;
+    return v;
 }
 
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-/* Whether [p, last) starts with the lower-case word w, in any case. */
-inline bool starts_with_word(const char *p, const char *last, std::string_view w) noexcept {
-    if (static_cast<std::size_t>(last - p) < w.size()) return false;
-    for (std::size_t i = 0; i < w.size(); ++i)
-        if (lower(p[i]) != w[i]) return false;
-    return true;
+/* sqrt(v) for 1 <= v < 8: zelo_sqrt (16 significant bits), then one Newton
+ * step r = (r0 + v / r0) / 2, the halving exact through the word length. */
+inline number refined_sqrt(number v) noexcept {
+    number r0 = number(::zelo_sqrt(v.record()));
+    return scale2(r0 + v / r0, -1, false);
 }
 
-struct scanned {
-    const char *end;  // one past the accepted text; null when malformed
-    bool special;     // inf or nan
-    long exp10;       // decimal exponent of the leading digit (numbers only)
-    bool nonzero;     // a non-zero digit occurs
-};
+inline constexpr zelo_t ln2{0x58b90bfc, 0, 0}; // ln 2 = 0.69314718060, as zelo_log holds it
 
-/* The general-format grammar of std::from_chars for double; also the decimal
- * order of magnitude, which tells overflow from underflow beyond the double range. */
-inline scanned scan(const char *first, const char *last) noexcept {
-    const char *p = first;
-    if (p != last && *p == '-') ++p;
-    if (starts_with_word(p, last, "inf")) {
-        p += 3;
-        if (starts_with_word(p, last, "inity")) p += 5;
-        return {p, true, 0, true};
-    }
-    if (starts_with_word(p, last, "nan")) {
-        p += 3;
-        if (p != last && *p == '(') { // nan(n-char-sequence)
-            const char *q = p + 1;
-            while (q != last && (is_digit(*q) || (lower(*q) >= 'a' && lower(*q) <= 'z') || *q == '_')) ++q;
-            if (q != last && *q == ')') p = q + 1;
-        }
-        return {p, true, 0, true};
-    }
-    long lead = 0; // position of the first non-zero digit relative to the point
-    bool nonzero = false, any = false;
-    for (; p != last && is_digit(*p); ++p) {
-        any = true;
-        if (!nonzero && *p != '0') { nonzero = true; lead = 0; }
-        if (nonzero) ++lead;
-    }
-    if (p != last && *p == '.') {
-        const char *q = p + 1;
-        long zeros = 0;
-        bool frac_any = false;
-        for (; q != last && is_digit(*q); ++q) {
-            frac_any = true;
-            if (!nonzero) {
-                if (*q != '0') { nonzero = true; lead = -zeros; }
-                else ++zeros;
-            }
-        }
-        if (any || frac_any) { any = true; p = q; }
-    }
-    if (!any) return {nullptr, false, 0, false};
-    long e = 0;
-    if (p != last && (*p == 'e' || *p == 'E')) {
-        const char *q = p + 1;
-        bool neg = false;
-        if (q != last && (*q == '+' || *q == '-')) { neg = *q == '-'; ++q; }
-        if (q != last && is_digit(*q)) {
-            for (; q != last && is_digit(*q); ++q)
-                if (e < 100000) e = e * 10 + (*q - '0');
-            if (neg) e = -e;
-            p = q;
-        }
-    }
-    return {p, false, lead + e, nonzero};
-}
-
-/* The nearest double to [first, end); false beyond the double range. The
- * accepted length is that of the standard parser when one is available. */
-inline bool nearest_double(const char *first, const char *&end, double &d, bool special) noexcept {
-#if defined(__cpp_lib_to_chars)
-    (void)special;
-    auto res = std::from_chars(first, end, d, std::chars_format::general);
-    if (res.ec != std::errc{}) return false;
-    end = res.ptr;
-    return true;
-#else
-    std::string buf(first, end);
-    const char point = *std::localeconv()->decimal_point; // strtod reads the locale's point
-    for (char &c : buf)
-        if (c == '.') c = point;
-    d = std::strtod(buf.c_str(), nullptr);
-    // in range: finite and non-zero (zero text is handled before), or inf / nan text
-    return special || (d != 0 && d - d == 0);
-#endif
-}
+inline std::uint16_t merged(std::uint16_t a, unsigned b) noexcept { return static_cast<std::uint16_t>(a | b); }
 
 } // namespace cxx_detail
 
-inline std::string to_string(number x) { return cxx_detail::text(x.record(), false); }
-inline std::string to_short_string(number x) { return cxx_detail::text(x.record(), true); }
+/* Toward zero: the integer part of zelo_modf, exact, with x's word length
+ * and error set. */
+inline number trunc(number x) noexcept {
+    zelo_t ip;
+    ::zelo_modf(x.record(), &ip);
+    return ip;
+}
 
-inline std::from_chars_result from_chars(const char *first, const char *last, number &x) noexcept {
-    cxx_detail::scanned sc = cxx_detail::scan(first, last);
-    if (!sc.end) return {first, std::errc::invalid_argument};
-    const char *end = sc.end;
-    double d = 0.0;
-    if (sc.nonzero && !cxx_detail::nearest_double(first, end, d, sc.special)) {
-        // Beyond the double range, or a special the parser refused: the infinity
-        // or zero the text rounds to.
-        end = sc.end;
-        d = sc.special ? std::numeric_limits<double>::quiet_NaN()
-            : sc.exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        if (*first == '-') d = -d;
+/* The angle of the point (x, y), in -pi ... pi. Exact on the axes: {0, 0} for
+ * y = 0 < x, zelo_pi for y = 0 > x, +-pi/2 = {+-0x6487ed51, 1} for x = 0, and
+ * {0, 0} with ZELO_ERR_DOMAIN for x = y = 0. Elsewhere both operands are
+ * scaled by one power of two, exactly, so that the larger magnitude lies in
+ * [1, 2) at word length 1, and the ratio of the smaller to the larger goes to
+ * zelo_atan: atan(y/x), plus or minus zelo_pi for x < 0, when |y| <= |x|;
+ * +-pi/2 - atan(x/y) otherwise. */
+inline number atan2(number y, number x) noexcept {
+    const std::uint16_t err = cxx_detail::merged(y.record().err, x.err());
+    if (y.mant() == 0 && x.mant() == 0) return zelo_t{0, 0, cxx_detail::merged(err, ZELO_ERR_DOMAIN)};
+    if (y.mant() == 0) return x.mant() > 0 ? zelo_t{0, 0, err} : zelo_t{0x6487ed51, 2, err};
+    if (x.mant() == 0) return y.mant() > 0 ? zelo_t{0x6487ed51, 1, err} : zelo_t{-0x6487ed51, 1, err};
+    cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(y.record()));
+    cxx_detail::scaled b = cxx_detail::lifted(cxx_detail::widen(x.record()));
+    const long k = 1 - (a.e > b.e ? a.e : b.e);
+    a.e += k;
+    b.e += k;
+    const number ys = cxx_detail::narrow(a, false), xs = cxx_detail::narrow(b, false);
+    number r;
+    if (abs(ys) <= abs(xs)) {
+        r = atan(ys / xs);
+        if (xs.mant() < 0) r = ys.mant() < 0 ? r - number::pi() : r + number::pi();
+    } else {
+        const number half_pi = zelo_t{ys.mant() < 0 ? -0x6487ed51 : 0x6487ed51, 1, 0};
+        r = half_pi - atan(xs / ys);
     }
-    zelo_t r;
-    ::zelo_init_d(&r, d);
-    x = r;
-    return {end, std::errc{}};
+    return r.merge_errors(zelo_t{0, 0, err});
 }
 
-inline std::optional<number> parse(std::string_view text) noexcept {
-    number x;
-    auto res = from_chars(text.data(), text.data() + text.size(), x);
-    if (res.ec != std::errc{} || res.ptr != text.data() + text.size()) return std::nullopt;
-    return x;
+/* sqrt(x^2 + y^2) without forming the squares at the operands' scale: both
+ * magnitudes are scaled by one power of two (exactly, the larger into
+ * [1, 2)), the sum of squares in [1, 8) goes to zelo_sqrt and one Newton
+ * step, and the root is scaled back. One operand zero gives the other's
+ * magnitude exactly (normalized); a result of 2^31 or more saturates to
+ * zelo_max with ZELO_ERR_OVERFLOW. */
+inline number hypot(number x, number y) noexcept {
+    const std::uint16_t err = cxx_detail::merged(x.record().err, y.err());
+    cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(x.record()));
+    cxx_detail::scaled b = cxx_detail::lifted(cxx_detail::widen(y.record()));
+    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(a.mant));
+    b.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(b.mant));
+    a.err = b.err = err;
+    if (a.mant == 0) return cxx_detail::narrow(b, false);
+    if (b.mant == 0) return cxx_detail::narrow(a, false);
+    const long top = a.e > b.e ? a.e : b.e;
+    a.e += 1 - top;
+    b.e += 1 - top;
+    const number as = cxx_detail::narrow(a, false), bs = cxx_detail::narrow(b, false);
+    number h = cxx_detail::refined_sqrt(as * as + bs * bs);
+    return cxx_detail::scale2(h, top - 1, false).merge_errors(zelo_t{0, 0, err});
 }
 
-/* An error set by name: "none", or the named bits joined by '|', with any
- * bits without a name last in hex: "OVERFLOW|DOMAIN|0x10". */
-inline std::string error_names(unsigned err) {
-    static const char hex[] = "0123456789abcdef";
-    std::string names;
-    if (err & ZELO_ERR_OVERFLOW) names += "|OVERFLOW";
-    if (err & ZELO_ERR_UNDERFLOW) names += "|UNDERFLOW";
-    if (err & ZELO_ERR_DOMAIN) names += "|DOMAIN";
-    if (unsigned rest = err & ~7u) {
-        names += "|0x";
-        bool lead = true;
-        for (int sh = 28; sh >= 0; sh -= 4) {
-            unsigned dgt = (rest >> sh) & 0xfu;
-            if (lead && dgt == 0) continue;
-            lead = false;
-            names += hex[dgt];
-        }
+/* 2^x: x = n + f with n = trunc(x) and |f| < 1 (zelo_modf, exact), 2^f as
+ * zelo_exp(f * ln 2) with ln 2 = {0x58b90bfc, 0}, then scaled by 2^n exactly
+ * through the word length. An integral x in -31 ... 30 gives the exact power
+ * of two; x >= 31 saturates to zelo_max with ZELO_ERR_OVERFLOW; a result
+ * below 2^-31 is {0, 0} with ZELO_ERR_UNDERFLOW. Carries x's error set. */
+inline number exp2(number x) noexcept {
+    zelo_t ip;
+    const number f = ::zelo_modf(x.record(), &ip);
+    const std::uint16_t err = x.record().err;
+    if (number(ip) >= number(31))
+        return zelo_t{0x7fffffff, 31, cxx_detail::merged(err, ZELO_ERR_OVERFLOW)};
+    if (number(ip) <= number(-33)) return zelo_t{0, 0, cxx_detail::merged(err, ZELO_ERR_UNDERFLOW)};
+    long n = number(ip).to_long();
+    n = n < -33 ? -33 : n > 31 ? 31 : n; // records beyond word length 31 compare as they may
+    const number v = ::zelo_exp(::zelo_mul(f.normalized().record(), cxx_detail::ln2));
+    return cxx_detail::scale2(v, n, true).merge_errors(zelo_t{0, 0, err});
+}
+
+/* The real cube root, negative for negative x. |x| is scaled by 2^(-3k)
+ * (exactly) into [1/2, 4), where zelo_exp(zelo_log(m) / 3) starts one Newton
+ * step r = (2 r0 + m / r0^2) / 3; the root is scaled back by 2^k. A zero is
+ * returned as it is; an integer x that is a perfect cube gives its integer
+ * root exactly. Carries x's error set. */
+inline number cbrt(number x) noexcept {
+    if (x.mant() == 0) return x;
+    const std::uint16_t err = x.record().err;
+    cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(x.record()));
+    const bool neg = a.mant < 0;
+    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(a.mant));
+    a.err = 0;
+    const long k = a.e >= 0 ? a.e / 3 : -((2 - a.e) / 3); // floor(e / 3)
+    a.e -= 3 * k;                                          // 0, 1 or 2: m in [1/2, 4)
+    const number m = cxx_detail::narrow(a, false);
+    const number r0 = exp(log(m) / number(3));
+    number r = cxx_detail::scale2((r0 + r0 + m / (r0 * r0)) / number(3), k, true);
+    // an integer with an integer cube root: the exact root
+    if (x.iwl() <= 31 && frac(x).mant() == 0) {
+        const long long xi = x.to_long(), c = round(r).to_long() * (neg ? -1 : 1);
+        if (c * c * c == xi) r = number(neg ? -c : c);
     }
-    return names.empty() ? "none" : names.substr(1);
+    if (neg) r = -r;
+    return r.merge_errors(zelo_t{0, 0, err});
 }
 
-/* "value {0xmantissa, iwl}" with the short value, and the error bits by name
- * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". */
-inline std::ostream &operator<<(std::ostream &os, number x) {
-    static const char hex[] = "0123456789abcdef";
-    std::uint32_t m = static_cast<std::uint32_t>(x.mant());
-    std::string s = to_short_string(x) + " {0x";
-    for (int sh = 28; sh >= 0; sh -= 4) s += hex[(m >> sh) & 0xfu];
-    s += ", " + cxx_detail::to_decimal(x.iwl());
-    if (x.err() != 0) s += ", " + error_names(x.err());
-    s += "}";
-    return os << s;
-}
+/*
+ * Literals: 1.5_zelo is zelo::number(1.5) (zelo_init_d of the literal as a
+ * double: the compiler's long double rounded to double, which is the nearest
+ * double unless that second rounding meets a tie), 3_zelo is zelo::number(3)
+ * (exact up to 2^30, else saturated).
+ * In namespace zelo::literals; using namespace zelo also finds them.
+ */
+inline namespace literals {
+inline number operator""_zelo(long double x) noexcept { return number(static_cast<double>(x)); }
+constexpr number operator""_zelo(unsigned long long x) noexcept { return number(x); }
+} // namespace literals
 
 } // namespace zelo
 
+/*
+ * std::numeric_limits for a type whose binary point moves per value. The
+ * range members describe the records of word lengths 0 ... 31: lowest() and
+ * max() are zelo_min and zelo_max, min() and denorm_min() the smallest
+ * positive value {1, 0} = 2^-31, epsilon() the step of 1 as the library holds
+ * it, {1, 1} = 2^-30, round_error() one unit (operations truncate). digits
+ * counts the mantissa's bits without the sign; no exponent in the floating
+ * sense exists, so the exponent members are 0; there is no infinity and no
+ * NaN (overflow saturates and sets an error bit), and those functions return
+ * the zero {0, 0}. Rounding is indeterminate: shifts and alignment truncate
+ * toward minus infinity, quotients and zelo_init_d toward zero.
+ */
+namespace std {
+template <>
+class numeric_limits<zelo::number> {
+public:
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = false;
+    static constexpr bool is_exact = true;
+    static constexpr bool has_infinity = false;
+    static constexpr bool has_quiet_NaN = false;
+    static constexpr bool has_signaling_NaN = false;
+    static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+    static constexpr bool has_denorm_loss = false;
+    static constexpr std::float_round_style round_style = std::round_indeterminate;
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;
+    static constexpr bool is_modulo = false;
+    static constexpr int digits = 31;
+    static constexpr int digits10 = 9;     // floor(31 log10 2)
+    static constexpr int max_digits10 = 11; // ceil(1 + 31 log10 2)
+    static constexpr int radix = 2;
+    static constexpr int min_exponent = 0;
+    static constexpr int min_exponent10 = 0;
+    static constexpr int max_exponent = 0;
+    static constexpr int max_exponent10 = 0;
+    static constexpr bool traps = false;
+    static constexpr bool tinyness_before = false;
+
+    static constexpr zelo::number min() noexcept { return zelo_t{1, 0, 0}; }
+    static constexpr zelo::number lowest() noexcept { return zelo::number::min(); }
+    static constexpr zelo::number max() noexcept { return zelo::number::max(); }
+    static constexpr zelo::number epsilon() noexcept { return zelo_t{1, 1, 0}; }
+    static constexpr zelo::number round_error() noexcept { return zelo::number::one(); }
+    static constexpr zelo::number infinity() noexcept { return zelo::number::zero(); }
+    static constexpr zelo::number quiet_NaN() noexcept { return zelo::number::zero(); }
+    static constexpr zelo::number signaling_NaN() noexcept { return zelo::number::zero(); }
+    static constexpr zelo::number denorm_min() noexcept { return zelo_t{1, 0, 0}; }
+};
+} // namespace std
+
+#endif /* C++17 */
 #endif /* ZELO_HPP */

@@ -1,7 +1,9 @@
 // zelo.hpp compiles cleanly under strict warnings in the standard this target
 // selects, and links; every part of the interface is used once.
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
+#include <iomanip>
+#include <limits>
 #include <sstream>
 
 int main() {
@@ -26,6 +28,16 @@ int main() {
     ok = ok && !y.any_error() && !y.overflow() && !y.underflow() && !y.domain();
     ok = ok && y.record().mant == y.mant() && y.iwl() > 0 && y.err() == 0;
     ok = ok && p.to_int() == 2 && p.to_long() == 2L && p.to_double() == 2.25 && double(p) == 2.25;
+    using namespace zelo::literals;
+    zelo::number c = atan2(x, z) + hypot(x, z) + trunc(x) + exp2(x) + cbrt(z) + 1.5_zelo + 2_zelo;
+    ok = ok && !c.any_error() && std::numeric_limits<zelo::number>::is_specialized;
+    std::ostringstream fx;
+    fx << std::fixed << std::setprecision(1) << p << ' ' << std::hex << p;
+    ok = ok && fx.str() == "2.3 {0x24000000, 3} 0x2.4 {0x24000000, 3}";
+    std::istringstream in("0.5");
+    zelo::number r;
+    in >> r;
+    ok = ok && r == x;
     zelo::number q = zelo::number::max() + zelo::number::one();
     ok = ok && q.overflow() && q.merge_errors(zelo::number::zero()).clear_errors().err() == 0;
     ok = ok && zelo::same_record(zelo::number::min(), zelo_min);

@@ -6,7 +6,7 @@
 #include "splitmix.h"
 
 #include <zelo.h>
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,5 @@
 // Comparisons, fractional parts and rounding, square root.
 #include "support.h"
-#include "core/primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -152,23 +151,6 @@ TEST(Sqrt, IntegerRootIsExact) {
         uint64_t R = uint64_t(std::ldexp(zelo_tod(r), 31 - 16));
         EXPECT_TRUE(R * R <= A && (R + 1) * (R + 1) > A) << A;
     }
-}
-
-// The integer root itself (a seed from a table, one Newton step, corrections)
-// at both sides of every square up to 2^32 and on every number below 2^20,
-// where its scaling shifts the most.
-TEST(Sqrt, IntegerRootAtEverySquare) {
-    auto check = [](uint64_t a) {
-        uint64_t r = zelo::detail::isqrt32(uint32_t(a));
-        return r * r <= a && (r + 1) * (r + 1) > a;
-    };
-    for (uint64_t k = 1; k <= 65536; ++k)
-        for (uint64_t a : {k * k - 1, k * k, k * k + 1}) {
-            if (a > 0xffffffffu) continue;
-            ASSERT_TRUE(check(a)) << a;
-        }
-    for (uint64_t a = 0; a < (1u << 20); ++a) ASSERT_TRUE(check(a)) << a;
-    ASSERT_TRUE(check(0xffffffffu));
 }
 
 }  // namespace

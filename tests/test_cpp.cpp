@@ -3,11 +3,14 @@
 // Built twice, as C++17 and as C++20.
 #include "support.h"
 
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <cstdint>
 #include <sstream>
 #include <type_traits>
@@ -188,12 +191,105 @@ TEST(Cpp, Construction) {
     static_assert(std::is_convertible_v<int, number>);
     static_assert(std::is_convertible_v<unsigned long, number>);
     static_assert(std::is_convertible_v<zelo_t, number>);
-    static_assert(!std::is_convertible_v<double, number>);
+    // A double converts only explicitly: the implicit conversion is declared so
+    // that every use of it stops with a message naming zelo::number(x)
+    // (compile_fail_* tests), never compiled silently.
     static_assert(std::is_constructible_v<number, double>);
     static_assert(!std::is_constructible_v<number, bool>);
     static_assert(!std::is_constructible_v<number, const char *>);
     static_assert(!std::is_convertible_v<number, double>);
     static_assert(std::is_trivially_copyable_v<number> && sizeof(number) == sizeof(zelo_t));
+}
+
+// The integer constructors are constexpr and build what zelo_init_i and
+// zelo_init_l build, on the edges of every word length and of every type.
+TEST(Cpp, IntegersAreInitIAndInitL) {
+    std::vector<long long> values = {0, 1, -1, 2, -2, 3, -3, 5, 100, 12345, INT_MAX, INT_MIN, LLONG_MAX, LLONG_MIN};
+    for (int k = 0; k <= 32; ++k) {
+        for (long long d = -1; d <= 1; ++d) {
+            values.push_back((1LL << k) + d);
+            values.push_back(-(1LL << k) + d);
+        }
+    }
+    for (long long v : values) {
+        SCOPED_TRACE(v);
+        zelo_t l;
+        zelo_init_l(&l, v < LONG_MIN ? LONG_MIN : v > LONG_MAX ? LONG_MAX : long(v));
+        EXPECT_TRUE(same(number(v), l));
+        if (v >= LONG_MIN && v <= LONG_MAX) {
+            EXPECT_TRUE(same(number(long(v)), l));
+        }
+        if (v >= INT_MIN && v <= INT_MAX) {
+            zelo_t i;
+            zelo_init_i(&i, int(v));
+            EXPECT_TRUE(same(number(int(v)), i));
+        }
+        if (v >= 0) {
+            EXPECT_TRUE(same(number(static_cast<unsigned long long>(v)), l));
+        }
+    }
+    zelo_t u;
+    zelo_init_l(&u, LONG_MAX);
+    EXPECT_TRUE(same(number(~0ull), u));
+    EXPECT_TRUE(same(number(static_cast<unsigned char>(200)), number(200).record()));
+    EXPECT_TRUE(same(number(short(-32768)), number(-32768).record()));
+    // usable in constant expressions
+    constexpr number c = -(1 << 30), d = 3, z{}, raw = zelo_t{5, 40, 3};
+    static_assert(c.mant() == -0x40000000 && c.iwl() == 31 && c.err() == 0);
+    static_assert(d.mant() == 0x30000000 && d.iwl() == 3);
+    static_assert(number(1 << 30 | 1).err() == ZELO_ERR_OVERFLOW && number(INT_MIN).mant() == INT_MIN);
+    static_assert(z.iwl() == 17 && raw.iwl() == 40 && raw.err() == 3);
+    static_assert(number::from_mask(7, 300).mant() == 7 && number::from_mask(7, 300).iwl() == 300);
+    zelo_t init;
+    zelo_init(&init);
+    EXPECT_TRUE(same(z, init));
+    zelo_t mask;
+    zelo_init_mask(&mask, -12345, 65535);
+    EXPECT_TRUE(same(number::from_mask(-12345, 65535), mask));
+    // the constexpr constants are the exported ones
+    EXPECT_TRUE(same(number::zero(), zelo_0));
+    EXPECT_TRUE(same(number::one(), zelo_1));
+    EXPECT_TRUE(same(number::pi(), zelo_pi));
+    EXPECT_TRUE(same(number::min(), zelo_min));
+    EXPECT_TRUE(same(number::max(), zelo_max));
+}
+
+TEST(Cpp, Literals) {
+    using namespace zelo::literals;
+    EXPECT_TRUE(same(1.5_zelo, R(0x30000000, 2)));
+    EXPECT_TRUE(same(0.1_zelo, R(0x06666666, 1)));
+    EXPECT_TRUE(same(-0.1_zelo, R(0xf999999a, 1)));
+    EXPECT_TRUE(same(1e10_zelo, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)));
+    EXPECT_TRUE(same(3_zelo, R(0x30000000, 3)));
+    EXPECT_TRUE(same(1073741825_zelo, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW)));
+    constexpr number twelve = 12_zelo;
+    static_assert(twelve.iwl() == 5);
+    for (const char *text : {"0.30000000000000004", "2.718281828459045", "1073741823.5", "1e-9"}) {
+        zelo_t want;
+        zelo_init_d(&want, std::strtod(text, nullptr));
+        number got = zelo::parse(text).value();
+        EXPECT_TRUE(same(got, want)) << text;
+    }
+    EXPECT_TRUE(same(2.718281828459045_zelo, zelo::parse("2.718281828459045").value().record()));
+    EXPECT_TRUE(same(1073741823.5_zelo, zelo::parse("1073741823.5").value().record()));
+}
+
+TEST(Cpp, NumericLimits) {
+    using L = std::numeric_limits<number>;
+    static_assert(L::is_specialized && L::is_signed && !L::is_integer && L::is_exact && L::is_bounded);
+    static_assert(!L::has_infinity && !L::has_quiet_NaN && !L::is_iec559 && !L::is_modulo);
+    static_assert(L::digits == 31 && L::radix == 2 && L::digits10 == 9);
+    static_assert(L::max().mant() == 0x7fffffff && L::lowest().mant() == INT_MIN);
+    EXPECT_TRUE(same(L::max(), zelo_max));
+    EXPECT_TRUE(same(L::lowest(), zelo_min));
+    EXPECT_EQ(L::min().to_double(), std::ldexp(1.0, -31));
+    EXPECT_EQ(L::denorm_min().to_double(), std::ldexp(1.0, -31));
+    // epsilon: the step of 1 as the library holds it
+    EXPECT_EQ(zelo_tod(R(0x40000001, 1)) - 1.0, L::epsilon().to_double());
+    // digits10 decimal digits survive a round trip, max_digits10 tell records apart
+    EXPECT_EQ(L::digits10, int(std::floor(L::digits * std::log10(2.0))));
+    EXPECT_EQ(L::max_digits10, int(std::ceil(1 + L::digits * std::log10(2.0))));
+    EXPECT_TRUE(same(L::infinity(), zelo_0) && same(L::quiet_NaN(), zelo_0));
 }
 
 // The expression of the usual formula reads as in the C it stands for.

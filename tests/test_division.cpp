@@ -1,11 +1,15 @@
-// The library's own 64/32 quotient, both ARM paths (bit by bit, and two 16-bit
-// digits on a 32-bit hardware divide), against the machine's 64-bit division.
-// This file is compiled with ZELO_PORTABLE_DIVISION, so udiv64_32 itself takes
-// the bitwise path here on any machine.
+// The library's own 64/32 quotient, every ARM path (bit by bit; two 16-bit
+// digits from a reciprocal, without a divide instruction; two 16-bit digits on
+// a 32-bit hardware divide), against the machine's 64-bit division; and the
+// leading-zero count, 32 x 32 -> 64 products and integer square root of cores
+// without those instructions, against the machine's. This file is compiled with
+// ZELO_PORTABLE_DIVISION, so udiv64_32 itself takes the reciprocal path here
+// on any machine.
 #include "core/primitives.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,6 +24,7 @@ namespace {
 using zelo::detail::udiv64_32;
 using zelo::detail::udiv64_32_bitwise;
 using zelo::detail::udiv64_32_digits;
+using zelo::detail::udiv64_32_recip;
 
 std::string hex(uint64_t n, uint32_t d) {
     char b[64];
@@ -34,10 +39,11 @@ bool check(uint64_t n, uint32_t d) {
     const uint32_t want = static_cast<uint32_t>(n / d);   // the machine's division
     const uint32_t bit = udiv64_32_bitwise(n, d);
     const uint32_t dig = udiv64_32_digits(n, d);
+    const uint32_t rec = udiv64_32_recip(n, d);
     const uint32_t sel = udiv64_32(n, d);
-    if (bit == want && dig == want && sel == want) return true;
+    if (bit == want && dig == want && rec == want && sel == want) return true;
     ADD_FAILURE() << hex(n, d) << ": want 0x" << std::hex << want << ", bitwise 0x" << bit
-                  << ", digits 0x" << dig << ", udiv64_32 0x" << sel;
+                  << ", digits 0x" << dig << ", reciprocal 0x" << rec << ", udiv64_32 0x" << sel;
     return false;
 }
 
@@ -75,7 +81,20 @@ TEST(Division, NamedCases) {
         ASSERT_LT(r.n >> 32, r.d) << r.name << ": outside the precondition";
         EXPECT_EQ(udiv64_32_bitwise(r.n, r.d), r.want) << r.name;
         EXPECT_EQ(udiv64_32_digits(r.n, r.d), r.want) << r.name;
+        EXPECT_EQ(udiv64_32_recip(r.n, r.d), r.want) << r.name;
         EXPECT_EQ(udiv64_32(r.n, r.d), r.want) << r.name;
+    }
+}
+
+// The reciprocal's first estimate, for every upper divisor half D the quotient
+// can meet: never above 2^31 / D (the digit estimates must never be too large)
+// and at least 64/65 of it (so that two Newton steps leave only a few units).
+TEST(Division, ReciprocalSeedBounds) {
+    using zelo::detail::kRecipSeed;
+    for (uint64_t D = 0x8001; D <= 0x10000; ++D) {
+        const uint64_t y = kRecipSeed.v[(D >> 9) - 64];
+        ASSERT_LE(y * D, uint64_t{1} << 31) << D;
+        ASSERT_GE(y * D * 65, (uint64_t{1} << 31) * 64) << D;
     }
 }
 
@@ -103,7 +122,8 @@ TEST(Division, EdgeGridAgainstMachineDivision) {
     EXPECT_GT(count, 500000);
 }
 
-// Every upper divisor digit (the one each quotient digit is estimated from),
+// Every upper divisor digit (the one each quotient digit is estimated from, and
+// every bucket of the reciprocal's first estimate),
 // with low digits at both ends and the middle, quotients near digit
 // boundaries, and the smallest and largest remainder.
 TEST(Division, EveryUpperDivisorDigit) {
@@ -141,6 +161,76 @@ TEST(Division, RandomAgainstMachineDivision) {
         q >>= (b >> 58) & 31u;
         const uint64_t n = uint64_t{q} * d + static_cast<uint32_t>(next() >> 32) % d;
         if (!check(n, d)) return;
+    }
+}
+
+// The leading-zero count without CLZ: every bit length, at both ends of its
+// range and with a single bit below the top, then random words of random length.
+TEST(Primitives, LeadingZerosAgainstMachine) {
+    using zelo::detail::clz32_soft;
+    for (unsigned k = 0; k < 32; ++k) {
+        const uint32_t top = uint32_t{1} << k;
+        for (uint32_t x : {top, top | 1u, top | (top >> 1), top | (top - 1u)})
+            ASSERT_EQ(clz32_soft(x), unsigned(__builtin_clz(x))) << std::hex << x;
+    }
+    uint64_t state = 0x2545f4914f6cdd1dull;
+    for (int i = 0; i < 1000000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t x = (uint32_t(state >> 32) >> ((state >> 8) & 31u)) | 1u;
+        ASSERT_EQ(clz32_soft(x), unsigned(__builtin_clz(x))) << std::hex << x;
+    }
+}
+
+// The products from four 16 x 16 products: the extremes of both signs (where
+// every partial sum carries) and random factors of random length.
+TEST(Primitives, ProductsAgainstMachine) {
+    using zelo::detail::smul32x32_64_soft;
+    using zelo::detail::umul32x32_64_soft;
+    const uint32_t edges[] = {0u, 1u, 2u, 0xffffu, 0x10000u, 0x7fffffffu, 0x80000000u,
+                              0x80000001u, 0xfffeffffu, 0xffff0000u, 0xffffffffu};
+    for (uint32_t a : edges) {
+        for (uint32_t b : edges) {
+            ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
+            ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
+                << std::hex << a << " " << b;
+        }
+    }
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    for (int i = 0; i < 1000000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t a = uint32_t(state >> 32) >> (state & 31u);
+        const uint32_t b = uint32_t(state) ^ uint32_t(state >> 20);
+        ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
+        ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
+            << std::hex << a << " " << b;
+    }
+}
+
+// The integer square root on both paths (a seeded Newton step; digit by
+// digit without), against the double square root, exact here: a 32-bit square
+// root is at least 2^-33 relatively away from the next integer, far above the
+// rounding of a double. Every perfect square and its lower neighbour, then
+// random radicands of random length.
+TEST(Primitives, SquareRootAgainstDouble) {
+    using zelo::detail::isqrt32_digits;
+    using zelo::detail::isqrt32_seeded;
+    auto want = [](uint32_t a) { return uint32_t(std::sqrt(double(a))); };
+    for (uint32_t k = 0; k <= 0xffffu; ++k) {
+        for (uint32_t a : {k * k, k * k + k, k == 0 ? 0u : k * k - 1u}) {
+            ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+            ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
+        }
+    }
+    for (uint32_t a : {0xfffe0001u, 0xfffe0000u, 0xffffffffu}) {
+        ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
+    }
+    uint64_t state = 0xd1b54a32d192ed03ull;
+    for (int i = 0; i < 1000000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const uint32_t a = uint32_t(state >> 32) >> ((state >> 8) & 31u);
+        ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
     }
 }
 

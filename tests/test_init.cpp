@@ -5,7 +5,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -71,6 +74,36 @@ TEST(Init, NullPointers) {
     EXPECT_EQ(zelo_init_mask(nullptr, 3, 4), 1);
     EXPECT_EQ(zelo_init_d(nullptr, 3.0), 1);
     EXPECT_EQ(zelo_min_iwl(nullptr), nullptr);
+}
+
+// The C layout of the record on every ABI, whatever its alignment: on m68k
+// int32_t, and so zelo_t, is aligned to 2 bytes only.
+static_assert(sizeof(zelo_t) == 8 && offsetof(zelo_t, mant) == 0 && offsetof(zelo_t, iwl) == 4 &&
+              offsetof(zelo_t, err) == 6);
+static_assert(alignof(zelo_t) == alignof(int32_t));
+
+// The pointer-taking functions at every address the ABI allows for a record.
+TEST(Init, RecordsAtEveryAlignedAddress) {
+    alignas(8) unsigned char buf[24];
+    for (size_t off = 0; off + sizeof(zelo_t) <= 16; off += alignof(zelo_t)) {
+        std::memset(buf, 0xa5, sizeof buf);
+        zelo_t *z = new (buf + off) zelo_t{};
+        zelo_t *ip = new (buf + off + 8) zelo_t{};   // the next record of an array
+        EXPECT_EQ(zelo_init_d(z, 2.75), 0);
+        EXPECT_EQ(*z, R(0x2c000000, 3)) << "offset " << off;
+        EXPECT_EQ(zelo_min_iwl(z), z);
+        EXPECT_EQ(*z, R(0x58000000, 2)) << "offset " << off;
+        EXPECT_EQ(zelo_erraddset(z, ZELO_ERR_DOMAIN), 0);
+        EXPECT_EQ(zelo_modf(*z, ip), R(0x18000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
+        EXPECT_EQ(*ip, R(0x40000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
+        unsigned char bytes[sizeof(zelo_t)];   // the bytes written are the record's, in place
+        std::memcpy(bytes, buf + off, sizeof bytes);
+        zelo_t copy;
+        std::memcpy(&copy, bytes, sizeof copy);
+        EXPECT_EQ(copy, R(0x58000000, 2, ZELO_ERR_DOMAIN)) << "offset " << off;
+        for (size_t k = 0; k < sizeof buf; ++k)   // nothing written outside the two records
+            EXPECT_TRUE(buf[k] == 0xa5 || (k >= off && k < off + 16)) << "byte " << k << ", offset " << off;
+    }
 }
 
 struct DoubleCase { double x; zelo_t want; };

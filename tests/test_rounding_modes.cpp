@@ -2,6 +2,8 @@
 // records and values as under round-to-nearest, and the caller's mode left as
 // it was. Built with -frounding-math, and every input passes through a
 // volatile, so no conversion is folded at compile time under the default mode.
+// Each test runs once per mode; a mode that does not read back after
+// fesetround (qemu-user ignores it for some targets) is skipped with a message.
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +37,32 @@ struct ModeScope {
     ~ModeScope() { std::fesetround(FE_TONEAREST); }
 };
 
+// Whether this machine can be put into mode m: fesetround accepts it and
+// fegetround then reports it.
+bool settable(int m) {
+    bool ok = std::fesetround(m) == 0 && std::fegetround() == m;
+    std::fesetround(FE_TONEAREST);
+    return ok;
+}
+
+class RoundingModes : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        if (!settable(GetParam().mode))
+            GTEST_SKIP() << "rounding mode " << GetParam().name
+                         << " cannot be set here: fesetround does not read back";
+    }
+};
+
+void PrintTo(const Mode &m, std::ostream *os) { *os << m.name; }
+
+std::string mode_label(const ::testing::TestParamInfo<Mode> &info) {
+    std::string s = info.param.name;
+    for (char &c : s)
+        if (c == ' ') c = '_';
+    return s;
+}
+
 struct DoubleRow { double x; zelo_t want; };
 
 // Hand-derived: the smallest word length i >= 1 with |x| <= 2^(i-1), mantissa
@@ -55,19 +85,18 @@ const DoubleRow kDoubles[] = {
     {-1e300, R(0x80000000, 31, ZELO_ERR_OVERFLOW)},
 };
 
-TEST(RoundingModes, InitDoubleTable) {
-    for (const Mode &m : kModes) {
-        ModeScope scope(m.mode);
-        for (const auto &r : kDoubles) {
-            zelo_t z{};
-            zelo_init_d(&z, opaque(r.x));
-            EXPECT_EQ(z, r.want) << "init_d(" << r.x << ") rounding " << m.name;
-            EXPECT_EQ(std::fegetround(), m.mode) << "mode changed by init_d, " << m.name;
-        }
+TEST_P(RoundingModes, InitDoubleTable) {
+    const Mode &m = GetParam();
+    ModeScope scope(m.mode);
+    for (const auto &r : kDoubles) {
+        zelo_t z{};
+        zelo_init_d(&z, opaque(r.x));
+        EXPECT_EQ(z, r.want) << "init_d(" << r.x << ") rounding " << m.name;
+        EXPECT_EQ(std::fegetround(), m.mode) << "mode changed by init_d, " << m.name;
     }
 }
 
-TEST(RoundingModes, ToDoubleIsExactInEveryMode) {
+TEST_P(RoundingModes, ToDoubleIsExact) {
     struct Row { zelo_t z; double want; };
     const Row rows[] = {
         {R(0x15555555, 1), 0x15555555p-30},
@@ -79,17 +108,16 @@ TEST(RoundingModes, ToDoubleIsExactInEveryMode) {
         {R(0x40000000, 1054), HUGE_VAL},              // raw word length: beyond double range
         {R(0xc0000000, 1054), -HUGE_VAL},
     };
-    for (const Mode &m : kModes) {
-        ModeScope scope(m.mode);
-        for (const auto &r : rows) {
-            EXPECT_EQ(zelo_tod(opaque(r.z)), r.want) << to_string(r.z) << " rounding " << m.name;
-            EXPECT_EQ(std::fegetround(), m.mode) << "mode changed by tod, " << m.name;
-        }
+    const Mode &m = GetParam();
+    ModeScope scope(m.mode);
+    for (const auto &r : rows) {
+        EXPECT_EQ(zelo_tod(opaque(r.z)), r.want) << to_string(r.z) << " rounding " << m.name;
+        EXPECT_EQ(std::fegetround(), m.mode) << "mode changed by tod, " << m.name;
     }
 }
 
 // Random doubles and records: every mode gives what round-to-nearest gives.
-TEST(RoundingModes, SweepMatchesRoundToNearest) {
+TEST_P(RoundingModes, SweepMatchesRoundToNearest) {
     Rng rng(2024);
     std::vector<double> xs;
     std::vector<zelo_t> zs;
@@ -113,23 +141,24 @@ TEST(RoundingModes, SweepMatchesRoundToNearest) {
         double d = zelo_tod(opaque(zs[i]));
         std::memcpy(&want_d[i], &d, sizeof d);
     }
-    for (const Mode &m : kModes) {
-        ModeScope scope(m.mode);
-        int bad = 0;
-        for (size_t i = 0; i < xs.size() && bad < 10; ++i) {
-            zelo_t z{};
-            zelo_init_d(&z, opaque(xs[i]));
-            double d = zelo_tod(opaque(zs[i]));
-            uint64_t bits;
-            std::memcpy(&bits, &d, sizeof d);
-            if (!(z == want_z[i]) || bits != want_d[i]) {
-                ++bad;
-                ADD_FAILURE() << "rounding " << m.name << ": init_d(" << xs[i] << ") = " << to_string(z)
-                              << " want " << to_string(want_z[i]) << "; tod(" << to_string(zs[i]) << ")";
-            }
+    const Mode &m = GetParam();
+    ModeScope scope(m.mode);
+    int bad = 0;
+    for (size_t i = 0; i < xs.size() && bad < 10; ++i) {
+        zelo_t z{};
+        zelo_init_d(&z, opaque(xs[i]));
+        double d = zelo_tod(opaque(zs[i]));
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof d);
+        if (!(z == want_z[i]) || bits != want_d[i]) {
+            ++bad;
+            ADD_FAILURE() << "rounding " << m.name << ": init_d(" << xs[i] << ") = " << to_string(z)
+                          << " want " << to_string(want_z[i]) << "; tod(" << to_string(zs[i]) << ")";
         }
-        EXPECT_EQ(std::fegetround(), m.mode) << m.name;
     }
+    EXPECT_EQ(std::fegetround(), m.mode) << m.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Every, RoundingModes, ::testing::ValuesIn(kModes), mode_label);
 
 }  // namespace

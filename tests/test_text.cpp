@@ -3,14 +3,20 @@
 // nearest double and zelo_init_d.
 #include "support.h"
 
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iomanip>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +43,54 @@ TEST(Text, LargestWordLength) {
     EXPECT_EQ(s.substr(0, 10), "4664831632");
     EXPECT_EQ(s.substr(s.size() - 4), "0016");
     EXPECT_EQ(zelo::to_short_string(number::from_mask(1, 65535)), s);
+}
+
+// Integers of large word lengths against arithmetic that never forms the
+// decimal string: the digit count and leading digits from log10 in long
+// double, the last nine digits and the residues modulo two primes near 2^32
+// by modular powers of two. Each string is read back through the same
+// residues (Horner's rule over its digits).
+TEST(Text, LargeWordLengthsExact) {
+    struct Big { std::uint32_t mant; unsigned iwl; };
+    std::vector<Big> rows = {{1, 65535},          {0x7fffffff, 65535}, {0x80000000, 65535},
+                             {0x40000000, 65535}, {0x12345677, 40000}, {3, 32},
+                             {0xffffffff, 33},    {0x7fffffff, 1000},  {0x00000001, 31 + 29 * 64}};
+    Rng rng(2026);
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back({static_cast<std::uint32_t>(rng.next()), 32u + static_cast<unsigned>(rng.next() % 65504u)});
+    }
+    const std::uint64_t mods[] = {4294967291u, 4294967279u, 1000000000u};
+    for (const Big &b : rows) {
+        number x = number::from_mask(static_cast<std::int32_t>(b.mant), static_cast<std::uint16_t>(b.iwl));
+        SCOPED_TRACE(to_string(x.record()));
+        const bool neg = x.mant() < 0;
+        const std::uint64_t mag = neg ? 0u - std::uint64_t(std::int64_t(x.mant())) : std::uint64_t(x.mant());
+        const unsigned shift = b.iwl - 31;
+        std::string s = zelo::to_string(x);
+        ASSERT_EQ(s[0] == '-', neg);
+        std::string digits = s.substr(neg ? 1 : 0);
+        ASSERT_FALSE(digits.empty());
+        ASSERT_NE(digits[0], '0');
+        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
+        // log10 of the value, its integer part giving the count and its fraction the leading digits
+        long double lg = std::log10(static_cast<long double>(mag)) + shift * std::log10(2.0L);
+        long double ip = std::floor(lg);
+        ASSERT_GT(lg - ip, 1e-12L);
+        ASSERT_LT(lg - ip, 1 - 1e-12L);
+        EXPECT_EQ(digits.size(), static_cast<std::size_t>(ip) + 1);
+        char lead[32];
+        std::snprintf(lead, sizeof lead, "%.0Lf", std::floor(std::pow(10.0L, lg - ip + 11)));
+        const std::size_t nlead = digits.size() < 10 ? digits.size() : 10;
+        EXPECT_EQ(digits.substr(0, nlead), std::string(lead).substr(0, nlead));
+        for (std::uint64_t m : mods) {
+            std::uint64_t want = mag % m, two = 2 % m;
+            for (unsigned e = shift; e; e >>= 1, two = two * two % m)
+                if (e & 1) want = want * two % m;
+            std::uint64_t got = 0;
+            for (char c : digits) got = (got * 10 + std::uint64_t(c - '0')) % m;
+            EXPECT_EQ(got, want) << "modulo " << m;
+        }
+    }
 }
 
 // The defining properties on many records: the exact string reads back as the
@@ -149,5 +203,109 @@ TEST(Text, AgreesWithInitD) {
         EXPECT_TRUE(got->record() == want);
     }
 }
+
+// The stream flags that choose the value's form; the values are worked by
+// hand from the records.
+TEST(Text, StreamFlags) {
+    struct Row { zelo_t r; int prec; const char *fixed, *hex; };
+    const Row rows[] = {
+        {R(0x30000000, 2), 2, "1.50", "0x1.8"},
+        {R(0xa8000000, 2), 1, "-2.8", "-0x2.c"},                   // -2.75: the half goes away from zero
+        {R(0x50000000, 2), 0, "3", "0x2.8"},                       // 2.5
+        {R(0x06666666, 1), 3, "0.100", "0x0.19999998"},            // 0.09999999962747...
+        {R(0x3fffffff, 1), 6, "1.000000", "0x0.fffffffc"},         // 1 - 2^-30
+        {R(0x7fffffff, 31), 2, "2147483647.00", "0x7fffffff"},
+        {R(0x80000000, 31), 0, "-2147483648", "-0x80000000"},
+        {R(0xffdf3b64, 1), 2, "-0.00", "-0x0.0083127"},            // -0.00199999986216
+        {R(1, 0), 10, "0.0000000005", "0x0.00000002"},             // 2^-31
+        {R(1, 35), 1, "16.0", "0x10"},
+        {R(0, 17), 2, "0.00", "0x0"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(to_string(row.r));
+        std::ostringstream f, h, d;
+        f << std::fixed << std::setprecision(row.prec) << number(row.r);
+        h << std::hex << number(row.r);
+        d << number(row.r);
+        const std::string tail = d.str().substr(d.str().find(' '));
+        EXPECT_EQ(f.str(), row.fixed + tail);
+        EXPECT_EQ(h.str(), row.hex + tail);
+    }
+    std::ostringstream u, w;
+    u << std::hex << std::uppercase << number(R(0x7ab00000, 3));
+    EXPECT_EQ(u.str(), "0X7.AB {0x7ab00000, 3}");
+    w << std::setw(24) << std::left << std::setfill('.') << number(R(0x30000000, 2)) << "|";
+    EXPECT_EQ(w.str(), "1.5 {0x30000000, 2}.....|");
+    // fixed rounding agrees with printf's correctly rounded digits away from ties
+    Rng rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        zelo_t r = rng.record();
+        int prec = int(rng.next() % 12);
+        char b[80];
+        std::snprintf(b, sizeof b, "%.*f", prec, zelo_tod(r));
+        std::ostringstream o;
+        o << std::fixed << std::setprecision(prec) << number(r);
+        std::string exact = zelo::to_string(r);
+        std::size_t point = exact.find('.');
+        bool tie = point != std::string::npos && exact.size() == point + 2 + std::size_t(prec) &&
+                   exact.back() == '5';
+        if (!tie) {
+            ASSERT_EQ(o.str().substr(0, o.str().find(' ')), b) << to_string(r) << " precision " << prec;
+        }
+    }
+}
+
+TEST(Text, StreamInput) {
+    struct Row { const char *text; bool ok; zelo_t want; const char *rest; };
+    const Row rows[] = {
+        {"1.5", true, R(0x30000000, 2), ""},
+        {"  -0.1 rest", true, R(0xf999999a, 1), " rest"},
+        {"+3", true, R(0x30000000, 3), ""},
+        {"1e2x", true, R(0x32000000, 8), "x"},
+        {"1.5,2", true, R(0x30000000, 2), ",2"},
+        {"-Infinity", true, R(0x80000000, 31, ZELO_ERR_OVERFLOW), ""},
+        {"1e400 ", true, R(0x7fffffff, 31, ZELO_ERR_OVERFLOW), " "},
+        {"abc", false, R(0x12345678, 9, 9), ""},
+        {"", false, R(0x12345678, 9, 9), ""},
+        {"-", false, R(0x12345678, 9, 9), ""},
+        {"1e", false, R(0x12345678, 9, 9), ""},
+        {"1.5abc", true, R(0x30000000, 2), "abc"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string("'") + row.text + "'");
+        std::istringstream in(row.text);
+        number x = R(0x12345678, 9, 9);
+        in >> x;
+        EXPECT_EQ(!in.fail(), row.ok);
+        EXPECT_TRUE(x.record() == row.want) << to_string(x.record());
+        if (row.ok) {
+            in.clear();
+            std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(rest, row.rest);
+        }
+    }
+    std::istringstream two("0.25 -7");
+    number a, b;
+    two >> a >> b;
+    EXPECT_TRUE(a.record() == R(0x10000000, 1) && b.record() == R(0xc8000000, 4));
+    EXPECT_TRUE(two.eof() && !two.fail());
+    // what operator<< writes with std::fixed reads back through operator>>
+    std::stringstream round;
+    round << std::fixed << std::setprecision(3) << number(R(0x30000000, 2));
+    number c;
+    round >> c;
+    EXPECT_TRUE(c.record() == R(0x30000000, 2));
+}
+
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+TEST(Text, StdFormat) {
+    number x = R(0x06666666, 1, ZELO_ERR_DOMAIN);
+    EXPECT_EQ(std::format("{}", x), "0.1");
+    EXPECT_EQ(std::format("{:s}", x), "0.1");
+    EXPECT_EQ(std::format("{:e}", x), "0.09999999962747097015380859375");
+    EXPECT_EQ(std::format("{:r}", x), "0.1 {0x06666666, 1, DOMAIN}");
+    EXPECT_THROW((void)std::vformat("{:x}", std::make_format_args(x)), std::format_error);
+}
+#endif
 
 } // namespace

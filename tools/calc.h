@@ -6,12 +6,23 @@
 
 #include <zelo.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace zelo_calc {
+
+// Parentheses, function calls and unary minus nest at most this deep; deeper
+// input is an error, so neither the parser nor the evaluator can exhaust the
+// stack. Chains of + - and * / are flat lists, as long as the input.
+inline constexpr int kMaxNesting = 256;
 
 // What a node yields: a record, or a plain int (comparisons, sign, toi).
 enum class Kind { Record, Int };
@@ -19,28 +30,63 @@ enum class Kind { Record, Int };
 struct Node;
 using NodePtr = std::unique_ptr<Node>;
 
-struct Node {
-    enum class Op {
-        Literal,  // number through zelo_init_d / zelo_init_i / zelo_init_l
-        Raw,      // {mant, iwl[, err]} through zelo_init_mask (+ zelo_erraddset)
-        Constant, // pi, min, max
-        Neg,      // unary minus: zelo_neg
-        Binary,   // + - * / : zelo_add, zelo_sub, zelo_mul, zelo_div
-        Compare,  // == != < <= > >=
-        Call,     // a named function
-    };
-    Op op;
-    Kind kind = Kind::Record;
-    size_t pos = 0;          // 0-based offset of the node's first character
-    size_t end = 0;          // one past its last character
-    std::string text;        // literal text, constant or function name, operator
-    int ctor = 0;            // Literal: 'd', 'i' or 'l'
-    double dval = 0;         // Literal 'd'
-    long lval = 0;           // Literal 'i' / 'l'
-    int32_t mant = 0;        // Raw
+struct Function;  // a named function (calc.cpp)
+struct Constant;  // pi, min, max (calc.cpp)
+
+// A number literal and the constructor that builds it.
+struct Number {
+    enum class Ctor { Double, Int, Long, Mask };
+    std::string text;        // as typed, "1.5@8" included
+    std::string digits;      // the literal without its "@n"
+    Ctor ctor = Ctor::Double;
+    double d = 0;            // Double
+    long l = 0;              // Int, Long
+    int32_t mant = 0;        // Mask: the literal at word length iwl, truncated toward zero
+    uint16_t iwl = 0;
+    // The value typed, exactly: int_digits.frac_digits * base^exp, base 10
+    // or, for hexadecimal literals, 2 (the exponent clamped far out of range).
+    bool hex = false;
+    std::string int_digits, frac_digits;
+    long long exp = 0;
+};
+// {mant, iwl[, err]} through zelo_init_mask (+ zelo_erraddset).
+struct Raw {
+    std::string text;
+    int32_t mant = 0;
     uint16_t iwl = 0, err = 0;
-    int count = 0;           // shift count of shl / shr
+};
+struct ConstantRef {
+    const Constant *c;
+};
+// A variable, or ans.
+struct Variable {
+    std::string name;
+};
+// Unary minus: zelo_neg.
+struct Negate {
+    NodePtr operand;
+};
+// first op1 x1 op2 x2 ...: one level of + - or of * /, grouped from the left.
+struct Chain {
+    NodePtr first;
+    std::vector<std::pair<char, NodePtr>> rest;
+};
+// == != < <= > >=
+struct Compare {
+    std::string op;
+    NodePtr left, right;
+};
+struct Call {
+    const Function *f;
     std::vector<NodePtr> args;
+    int count = 0; // shift count of shl / shr
+};
+
+struct Node {
+    std::variant<Number, Raw, ConstantRef, Variable, Negate, Chain, Compare, Call> v;
+    Kind kind = Kind::Record;
+    size_t pos = 0; // 0-based offset of the node's first character
+    size_t end = 0; // one past its last character
 };
 
 struct ParseError {
@@ -48,12 +94,21 @@ struct ParseError {
     std::string message;
 };
 
-struct Parsed {
-    NodePtr root;      // null on error
-    ParseError error;  // set when root is null
+// Variables and the last result, kept from one expression to the next.
+struct Session {
+    std::map<std::string, zelo_t, std::less<>> vars;
+    std::optional<zelo_t> ans;
 };
 
-Parsed parse(std::string_view text);
+struct Parsed {
+    NodePtr root;       // null on error
+    std::string assign; // "x" for "x = ..."; empty for a plain expression
+    ParseError error;   // set when root is null
+};
+
+// Names other than functions and constants are looked up in session; without
+// one, no variable and no ans is known.
+Parsed parse(std::string_view text, const Session *session = nullptr);
 
 // One library call as the trace shows it.
 struct TraceCall {
@@ -67,15 +122,30 @@ struct TraceCall {
     bool has_local_ref = false;
 };
 
+// A literal whose record does not hold the value typed.
+struct Conversion {
+    std::string text; // as typed
+    zelo_t held{};
+};
+
 struct Value {
     Kind kind = Kind::Record;
     zelo_t rec{};
     int ival = 0;
-    long double ref = 0; // the same tree in long double, from the inputs' record values
+    long double ref = 0;                 // the same tree in long double, from the inputs' record values
+    std::vector<Conversion> conversions; // the first few literals that did not survive, each once
+    size_t conversions_left_out = 0;     // how many more did not
 };
 
-// Evaluates a parsed tree; appends every library call to trace when it is not null.
-Value evaluate(const Node &n, std::vector<TraceCall> *trace = nullptr);
+// How many literals that did not survive a Value lists by name.
+inline constexpr size_t kMaxConversionsShown = 8;
+
+// Evaluates a parsed tree; appends every library call to trace when it is not
+// null. Variables are read from session.
+Value evaluate(const Node &n, std::vector<TraceCall> *trace = nullptr, const Session *session = nullptr);
+
+// Stores the result of a parsed line: the variable it assigns and ans.
+void remember(Session &s, const Parsed &p, const Value &v);
 
 // The functions by name, for --help: name, argument list and what it calls.
 struct FunctionInfo {
@@ -89,6 +159,10 @@ const std::vector<FunctionInfo> &function_table();
 std::string err_names(unsigned err);
 // "{0x35daa900, 1, 0}"
 std::string record_text(zelo_t z);
+// The 32 mantissa bits with the binary point after iwl + 1 of them (sign bit,
+// then iwl integer bits): {0x60000000, 2} is "011.00000000000000000000000000000".
+// Above word length 31 the point lies beyond the last bit: "...0 * 2^k".
+std::string record_bits(zelo_t z);
 
 } // namespace zelo_calc
 

@@ -4,7 +4,7 @@
 #ifndef ZELO_TOOLS_DECIMAL_H
 #define ZELO_TOOLS_DECIMAL_H
 
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <cmath>
 #include <cstdio>

@@ -6,6 +6,10 @@
 
 #include <unistd.h>
 
+#ifdef ZELO_CALC_LIBEDIT
+#include <editline/readline.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +24,14 @@ const char kUsage[] = R"(usage: zelo-calc [--trace] [--json] [--] [EXPRESSION ..
 
 Evaluates each EXPRESSION with the zelo fixed-point library and prints, for its
 result: the exact decimal value, the record {mant, iwl, err}, the error bits by
-name, the same expression computed in long double from the values of the same
+name, the mantissa's bits with the binary point (after the sign bit and the
+iwl integer bits), every literal whose record does not hold the value typed,
+the same expression computed in long double from the values of the same
 inputs, and the absolute error between the two (also in units of the result's
-last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read one
-per line from standard input (with a prompt when it is a terminal); empty lines
-and lines starting with '#' are skipped.
+last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read
+one per line from standard input; empty lines and lines starting with '#' are
+skipped. When standard input is a terminal there is a
+prompt, with line editing and history where zelo-calc was built with libedit.
 
 Options
   -t, --trace        print every library call of the evaluation, with its
@@ -39,8 +46,9 @@ Options
       --points N     samples per function and word length for --accuracy
                      (default 100001; at least 2)
   -h, --help         print this text
-      --version      print the version
-      --             end of options: every later argument is an expression
+      --version      print the version and whether line editing is built in
+      --             end of options: every later argument is an expression,
+                     even '-'
 An argument that starts with a single '-' (other than -t, -j, -h) is an
 expression, so 'zelo-calc -1.5*2' works.
 
@@ -49,6 +57,10 @@ Expressions
                                         literals, through zelo_init_d
               42  0x10                  integer literals, through zelo_init_i
                                         (zelo_init_l beyond the range of int)
+              1.5@8  3@31  0x1p-3@0     a literal at word length 0 ... 31
+                                        through zelo_init_mask, truncated
+                                        toward zero; an error if it does not
+                                        fit
   records     {0x40000000, 1}           a raw record through zelo_init_mask
               {0x40000000, 1, 2}        ... with an error set, added bit by bit
                                         with zelo_erraddset (0 ... 7)
@@ -62,11 +74,23 @@ Expressions
               ( )                       grouping
   precedence  unary minus, then * /, then + -, then comparisons; binary
               operators group from the left
+  nesting     parentheses, function calls and unary minus nest at most
+              %d levels deep; chains such as 1+1+...+1 have no limit
+  variables   x = 1.5                   assigns the result to x (a name that
+                                        is not a function or constant)
+              ans                       the last record result
+              both last for the whole run: across the arguments, or across
+              the lines of standard input
   functions   each one library call:
 %s
 Error bits: OVERFLOW (1) the result saturated, UNDERFLOW (2) it was flushed to
 zero, DOMAIN (4) division by zero or an argument outside the domain. Bits travel
 from operands to results.
+
+Literals are converted as the library converts them: 0.1 is truncated toward
+zero, 1e400 and 1073741825 saturate with OVERFLOW. The report then says what
+was typed and what is held ("input" lines), and the long double side starts
+from the held value.
 
 Exit status: 0 if every expression was evaluated, 1 if any could not be parsed
 (each malformed expression gets a one-line error with its column and a caret;
@@ -75,6 +99,7 @@ the remaining ones are still evaluated), 2 for bad options.
 Examples
   zelo-calc 'sin(1.0)'
   zelo-calc --trace '1/3 * 3'
+  zelo-calc 'x = 1.5@8' 'sin(x)' 'ans * 2'
   echo 'pow(2, 0.5)' | zelo-calc --json
   zelo-calc --accuracy build/accuracy
 )";
@@ -98,10 +123,19 @@ std::string functions_help() {
 
 void print_help() {
     std::string h = kUsage;
-    size_t at = h.find("%s");
-    h.replace(at, 2, functions_help());
+    h.replace(h.find("%d"), 2, std::to_string(zelo_calc::kMaxNesting));
+    h.replace(h.find("%s"), 2, functions_help());
     std::fputs(h.c_str(), stdout);
 }
+
+#ifdef ZELO_CALC_LIBEDIT
+constexpr bool kLineEditing = true;
+#else
+constexpr bool kLineEditing = false;
+#endif
+
+// Text that may hold NUL bytes, written whole.
+void put(const std::string &s, FILE *f) { std::fwrite(s.data(), 1, s.size(), f); }
 
 struct Options {
     bool trace = false, json = false;
@@ -122,8 +156,8 @@ Options parse_options(int argc, char **argv) {
     bool points_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "-" && !options_done) bad_option("'-' is not an option; write '-- -' for the expression '-'");
         if (options_done || a.empty() || a[0] != '-' || (a.size() > 1 && a[1] != '-' && a != "-t" && a != "-j" && a != "-h")) {
-            if (a == "-") bad_option("'-' is not an option or an expression");
             o.exprs.push_back(a);
             continue;
         }
@@ -133,7 +167,7 @@ Options parse_options(int argc, char **argv) {
             print_help();
             std::exit(0);
         } else if (a == "--version") {
-            std::puts("zelo-calc 0.2.0");
+            std::printf("zelo-calc 0.2.0 (line editing: %s)\n", kLineEditing ? "libedit" : "none");
             std::exit(0);
         } else if (a == "-t" || a == "--trace") {
             o.trace = true;
@@ -172,58 +206,98 @@ Options parse_options(int argc, char **argv) {
 
 // Evaluates one expression and prints its report, after a blank line if an
 // earlier text report was printed; false if it did not parse.
-bool run_one(const Options &o, const std::string &where, const std::string &expr, bool &printed) {
-    zelo_calc::Parsed p = zelo_calc::parse(expr);
+bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
+             bool &printed) {
+    zelo_calc::Parsed p = zelo_calc::parse(expr, &session);
     if (!p.root) {
-        std::fputs(zelo_calc::format_error(where, expr, p.error).c_str(), stderr);
-        if (o.json) std::fputs(zelo_calc::format_json_error(where, expr, p.error).c_str(), stdout);
+        put(zelo_calc::format_error(where, expr, p.error), stderr);
+        if (o.json) put(zelo_calc::format_json_error(where, expr, p.error), stdout);
         std::fflush(stdout);
         return false;
     }
     std::vector<zelo_calc::TraceCall> trace;
-    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr);
+    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr, &session);
+    zelo_calc::remember(session, p, v);
     std::string out = o.json ? zelo_calc::format_json(expr, v, o.trace ? &trace : nullptr)
                              : zelo_calc::format_text(expr, v, o.trace ? &trace : nullptr);
     if (!o.echo && !o.json) out.erase(0, out.find('\n') + 1);
     if (printed && !o.json) out.insert(0, 1, '\n');
     printed = true;
-    std::fputs(out.c_str(), stdout);
+    put(out, stdout);
     std::fflush(stdout);
     return true;
 }
+
+// Lines of standard input: through libedit when it is built in and standard
+// input is a terminal, else plain reads (a prompt only on a terminal).
+class LineReader {
+public:
+    LineReader(bool prompt, bool edit) : prompt_(prompt), edit_(edit) {
+#ifdef ZELO_CALC_LIBEDIT
+        if (edit_) {
+            rl_readline_name = "zelo-calc";
+            // The prompt and the edited line go where the results go only on a terminal.
+            rl_outstream = isatty(1) ? stdout : stderr;
+            using_history();
+        }
+#endif
+    }
+
+    bool next(std::string &line) {
+#ifdef ZELO_CALC_LIBEDIT
+        if (edit_) {
+            char *l = readline(kPrompt);
+            if (!l) return false;
+            line = l;
+            std::free(l);
+            if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+            return true;
+        }
+#endif
+        if (prompt_) {
+            std::fputs(kPrompt, stdout);
+            std::fflush(stdout);
+        }
+        return bool(std::getline(std::cin, line));
+    }
+
+private:
+    static constexpr const char *kPrompt = "zelo> ";
+    bool prompt_, edit_;
+};
 
 } // namespace
 
 int main(int argc, char **argv) {
     Options o = parse_options(argc, argv);
     bool interactive = o.exprs.empty() && isatty(0) && isatty(1);
+    bool edit = kLineEditing && o.exprs.empty() && isatty(0);
     o.echo = !interactive;
     if (o.accuracy_dir) return zelo_calc::write_accuracy(o.accuracy_dir, o.points) ? 0 : 1;
 
+    zelo_calc::Session session;
     bool all_ok = true;
     bool printed = false;
     if (!o.exprs.empty()) {
         for (size_t i = 0; i < o.exprs.size(); ++i)
-            all_ok &= run_one(o, "argument " + std::to_string(i + 1), o.exprs[i], printed);
+            all_ok &= run_one(o, session, "argument " + std::to_string(i + 1), o.exprs[i], printed);
         return all_ok ? 0 : 1;
     }
 
-    if (interactive && !o.json) std::fputs("zelo-calc: one expression per line; --help for the language, Ctrl-D to end\n", stdout);
+    FILE *banner = interactive ? stdout : edit ? stderr : nullptr;
+    if (banner && !o.json)
+        std::fputs("zelo-calc: one expression per line; --help for the language, Ctrl-D to end\n", banner);
+    LineReader reader(interactive, edit);
     std::string line;
     long lineno = 0;
-    for (;;) {
-        if (interactive) {
-            std::fputs("zelo> ", stdout);
-            std::fflush(stdout);
-        }
-        if (!std::getline(std::cin, line)) break;
+    while (reader.next(line)) {
         ++lineno;
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (interactive) printed = false; // the prompt separates the reports
-        all_ok &= run_one(o, "line " + std::to_string(lineno), line, printed);
+        all_ok &= run_one(o, session, "line " + std::to_string(lineno), line, printed);
     }
-    if (interactive) std::fputs("\n", stdout);
+    if (banner) std::fputs("\n", banner);
     return all_ok ? 0 : 1;
 }

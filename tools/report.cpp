@@ -45,19 +45,68 @@ std::string json_record(zelo_t z) {
 
 } // namespace
 
+std::string conversion_text(const Conversion &c) {
+    const zelo_t h = c.held;
+    std::string how;
+    if (h.err & ZELO_ERR_OVERFLOW)
+        how = "saturated, OVERFLOW";
+    else if (h.mant == 0)
+        how = "truncated to zero";
+    else
+        how = "truncated toward zero";
+    return c.text + " is held as " + exact_decimal(h) + " " + record_text(h) + " (" + how + ")";
+}
+
+namespace {
+
+// One line per literal that its record does not hold exactly.
+std::string input_lines(const Value &v) {
+    std::string s;
+    for (const auto &c : v.conversions) s += "  input        " + conversion_text(c) + "\n";
+    if (v.conversions_left_out)
+        s += "  input        and " + std::to_string(v.conversions_left_out) + " more literals not held exactly\n";
+    return s;
+}
+
+} // namespace
+
 std::string format_error(std::string_view where, std::string_view expr, const ParseError &e) {
     std::string s = "zelo-calc: " + std::string(where) + ", column " + std::to_string(e.pos + 1) +
                     ": error: " + e.message + "\n";
+    // The echo shows every character in one column: white space as a blank,
+    // other control characters (NUL among them) as '?'. The caret counts
+    // characters, not the bytes of their UTF-8 encoding.
     std::string shown(expr);
-    for (char &c : shown)
+    for (char &c : shown) {
+        unsigned char u = static_cast<unsigned char>(c);
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        else if (u < 0x20 || u == 0x7f) c = '?';
+    }
+    size_t column = 0;
+    for (size_t i = 0; i < e.pos && i < expr.size(); ++i)
+        if ((static_cast<unsigned char>(expr[i]) & 0xc0) != 0x80) ++column;
     s += "    " + shown + "\n";
-    s += "    " + std::string(e.pos, ' ') + "^\n";
+    s += "    " + std::string(column, ' ') + "^\n";
     return s;
 }
 
 std::string format_trace(const std::vector<TraceCall> &trace) {
     std::string s;
+    // The exact value of a huge record that repeats (the same raw record many
+    // times) is written once: at word length 65535 it is a 20000-digit
+    // expansion. Records of word length 0 ... 31 are cheap and not kept.
+    zelo_t last{};
+    std::string last_text, small;
+    bool have_last = false;
+    auto exact = [&](zelo_t z) -> const std::string & {
+        if (z.iwl <= 31) return small = exact_decimal(z);
+        if (!have_last || z.mant != last.mant || z.iwl != last.iwl) {
+            last = z;
+            last_text = exact_decimal(z);
+            have_last = true;
+        }
+        return last_text;
+    };
     for (const auto &t : trace) {
         std::string line = "  " + t.function;
         bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 &&
@@ -70,7 +119,7 @@ std::string format_trace(const std::vector<TraceCall> &trace) {
         if (t.int_result) {
             line += " = " + std::to_string(t.iresult);
         } else {
-            line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
+            line += " = " + record_text(t.result) + "  " + exact(t.result);
             if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
                 Deviation d = deviation(t.result, t.local_ref);
                 if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
@@ -87,13 +136,16 @@ std::string format_text(std::string_view expr, const Value &v, const std::vector
     if (trace) s += format_trace(*trace);
     if (v.kind == Kind::Int) {
         s += "  = " + std::to_string(v.ival) + "\n";
+        s += input_lines(v);
         s += "  long double  " + ld_text(v.ref) + (v.ref == (long double)v.ival ? "  (agrees)\n" : "  (differs)\n");
         return s;
     }
     const zelo_t r = v.rec;
     s += "  = " + exact_decimal(r) + "\n";
     s += "  record       " + record_text(r) + "   error bits: " + err_names(r.err) + "\n";
-    s += "  long double  " + ld_text(v.ref) + "\n";
+    s += "  bits         " + record_bits(r) + "\n";
+    s += input_lines(v);
+    s += "  long double  " + ld_text(v.ref) + (v.conversions.empty() ? "" : "  (from the inputs as held)") + "\n";
     Deviation d = deviation(r, v.ref);
     if (d.defined) {
         s += "  abs error    " + fmt("%.6Lg", std::fabs(d.abs));
@@ -150,11 +202,20 @@ std::string format_json(std::string_view expr, const Value &v, const std::vector
             }
         s += "]";
         s += ", \"value\": " + json_string(exact_decimal(r));
+        s += ", \"bits\": " + json_string(record_bits(r));
         s += ", \"long_double\": " + json_number(v.ref);
         Deviation d = deviation(r, v.ref);
         s += ", \"abs_error\": " + (d.defined ? json_number(std::fabs(d.abs), 6) : std::string("null"));
         s += ", \"ulp_error\": " + (d.defined ? json_number(d.ulps, 6) : std::string("null"));
     }
+    // The literals not held exactly (the first few), and how many more.
+    s += ", \"inputs\": [";
+    for (size_t i = 0; i < v.conversions.size(); ++i) {
+        const Conversion &c = v.conversions[i];
+        s += std::string(i ? ", " : "") + "{\"typed\": " + json_string(c.text) +
+             ", \"held\": " + json_string(exact_decimal(c.held)) + ", \"record\": " + json_record(c.held) + "}";
+    }
+    s += "], \"inputs_left_out\": " + std::to_string(v.conversions_left_out);
     if (trace) {
         s += ", \"trace\": [";
         for (size_t i = 0; i < trace->size(); ++i) {

@@ -22,6 +22,9 @@ std::string format_json_error(std::string_view where, std::string_view expr, con
 
 std::string json_string(std::string_view s);
 
+// "0.1 is held as 0.0999999998509883880615234375 {0x06666666, 1, 0} (truncated toward zero)"
+std::string conversion_text(const Conversion &c);
+
 } // namespace zelo_calc
 
 #endif

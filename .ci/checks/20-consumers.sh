@@ -18,17 +18,18 @@ cmake --build "$tmp/zelo" -j"$jobs" >/dev/null
 cmake --install "$tmp/zelo" --prefix "$prefix" >/dev/null
 
 libdir="$prefix/lib"
-for f in include/zelo.h include/zelo.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.0.2.0 \
+version="$(sed -n 's/^project(zelo VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")"
+for f in include/zelo.h include/zelo_functions.h include/zelo.hpp include/zelo_text.hpp include/zelo_fmt.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.$version \
          lib/libzelo.a lib/cmake/zelo/zeloConfig.cmake lib/cmake/zelo/zeloConfigVersion.cmake \
          lib/pkgconfig/zelo.pc; do
     [ -e "$prefix/$f" ] || { echo "missing from the installed tree: $f"; exit 1; }
 done
-soname="$(readelf -d "$libdir/libzelo.so.0.2.0" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
+soname="$(readelf -d "$libdir/libzelo.so.$version" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')"
 [ "$soname" = "libzelo.so.0" ] || { echo "SONAME is '$soname', not libzelo.so.0"; exit 1; }
 
 echo "-- C through pkg-config and one compiler call"
 export PKG_CONFIG_PATH="$libdir/pkgconfig"
-[ "$(pkg-config --modversion zelo)" = "0.2.0" ]
+[ "$(pkg-config --modversion zelo)" = "$version" ]
 cc -std=c99 -Wall -Wextra -pedantic -Werror $(pkg-config --cflags zelo) "$cons/c/main.c" \
    $(pkg-config --libs zelo) -Wl,-rpath,"$(pkg-config --variable=libdir zelo)" -o "$tmp/c_shared"
 "$tmp/c_shared"

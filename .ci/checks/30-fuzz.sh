@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# libFuzzer over the whole interface for a bounded time (default 60 s). The
-# committed seeds stay untouched: new inputs go to a scratch corpus in build/.
-# Any property violation or sanitizer report ends the run with a non-zero status.
+# libFuzzer over the whole interface, then over zelo-calc's parser and
+# evaluator, each for a bounded time (default 60 s each). The committed seeds
+# stay untouched: new inputs go to scratch corpora in build/. Any property
+# violation, sanitizer report or slow input ends the run with a non-zero status.
 set -euo pipefail
 seconds="${ZELO_FUZZ_SECONDS:-60}"
 cmake --preset fuzz
@@ -10,3 +11,7 @@ work=build/fuzz/corpus
 mkdir -p "$work" build/fuzz/artifacts
 build/fuzz/fuzz/zelo_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work" fuzz/corpus
+mkdir -p build/fuzz/calc_corpus
+build/fuzz/fuzz/zelo_calc_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/calc.dict -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/calc- \
+    build/fuzz/calc_corpus fuzz/calc_corpus

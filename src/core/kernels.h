@@ -8,9 +8,14 @@
 #include "core/primitives.h"
 #include "zelo.h"
 
+#include <cstddef>
 #include <type_traits>
 
-static_assert(sizeof(zelo_t) == 8 && alignof(zelo_t) == 4, "record layout");
+// The fields sit at offsets 0, 4 and 6 without padding on every ABI. The
+// record's alignment is the ABI's for int32_t (2 bytes on m68k); nothing in
+// the library depends on it.
+static_assert(sizeof(zelo_t) == 8 && offsetof(zelo_t, iwl) == 4 && offsetof(zelo_t, err) == 6,
+              "record layout");
 static_assert(std::is_trivially_copyable_v<zelo_t> && std::is_standard_layout_v<zelo_t>);
 
 namespace zelo::detail {

@@ -1,6 +1,8 @@
 // Integer primitives that know nothing of the record: leading-zero count,
-// shifts defined for every distance, magnitudes, the 64/32 quotient, the
-// integer square root. Everything here is inline and free of undefined behaviour.
+// shifts defined for every distance, magnitudes, 32 x 32 -> 64 products, the
+// 64/32 quotient, the integer square root, each with a path for cores without
+// the instruction (ARMv6-M) that ZELO_PORTABLE_* selects on any machine.
+// Everything here is inline and free of undefined behaviour.
 #ifndef ZELO_CORE_PRIMITIVES_H
 #define ZELO_CORE_PRIMITIVES_H
 
@@ -16,8 +18,65 @@
 
 namespace zelo::detail {
 
+// Number of leading zero bits of x for cores without a CLZ instruction
+// (ARMv6-M), where the builtin is a library call: three halvings of the
+// window, each a shift and a test for zero, then the count of the last nibble
+// v = 1 ... 15 read from a constant with 2 bits per entry (3, 2, 2, then 1 for
+// 4 ... 7, 0 above). Always inline: shorter than the call and its register
+// saves, and smaller once linked. x must not be 0.
+inline __attribute__((always_inline)) constexpr unsigned clz32_soft(uint32_t x) {
+    unsigned n = 28;
+    if (x >> 16) { x >>= 16; n -= 16; }
+    if (x >> 8) { x >>= 8; n -= 8; }
+    if (x >> 4) { x >>= 4; n -= 4; }
+    return n + ((0x55acu >> (x * 2u)) & 3u);
+}
+
 // Number of leading zero bits of x; x must not be 0.
+// ZELO_PORTABLE_CLZ selects the ARMv6-M path on any machine.
+#if (defined(__arm__) && !defined(__ARM_FEATURE_CLZ)) || defined(ZELO_PORTABLE_CLZ)
+inline __attribute__((always_inline)) constexpr unsigned clz32(uint32_t x) {
+    return clz32_soft(x);
+}
+#else
 ZELO_INLINE constexpr unsigned clz32(uint32_t x) { return unsigned(__builtin_clz(x)); }
+#endif
+
+// The full 64-bit product of two 32-bit words from four 16 x 16 -> 32 products,
+// for cores whose only multiply keeps the low 32 bits (ARMv6-M MULS), where a
+// 64-bit product would call the general 64 x 64 library multiply. Always
+// inline: out of line it costs nearly as much as that call.
+inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
+    uint32_t a0 = a & 0xffffu, a1 = a >> 16, b0 = b & 0xffffu, b1 = b >> 16;
+    uint32_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    uint32_t mid = (p00 >> 16) + (p01 & 0xffffu) + (p10 & 0xffffu);   // < 3 * 2^16
+    uint32_t hi = p11 + (p01 >> 16) + (p10 >> 16) + (mid >> 16);
+    uint32_t lo = (mid << 16) | (p00 & 0xffffu);
+    return (uint64_t(hi) << 32) | lo;
+}
+
+// The signed product from the unsigned one: a negative factor a (b) stands for
+// a + 2^32 (b + 2^32), so subtract b (a) from the high word once for each.
+inline __attribute__((always_inline)) constexpr int64_t smul32x32_64_soft(int32_t a, int32_t b) {
+    uint64_t u = umul32x32_64_soft(uint32_t(a), uint32_t(b));
+    uint32_t fix = (uint32_t(a >> 31) & uint32_t(b)) + (uint32_t(b >> 31) & uint32_t(a));
+    return int64_t(u - (uint64_t(fix) << 32));
+}
+
+// Products of two 32-bit words, exact in 64 bits.
+// ZELO_PORTABLE_MULTIPLY selects the ARMv6-M path on any machine.
+#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
+    defined(ZELO_PORTABLE_MULTIPLY)
+inline __attribute__((always_inline)) constexpr uint64_t umul64(uint32_t a, uint32_t b) {
+    return umul32x32_64_soft(a, b);
+}
+inline __attribute__((always_inline)) constexpr int64_t smul64(int32_t a, int32_t b) {
+    return smul32x32_64_soft(a, b);
+}
+#else
+ZELO_INLINE constexpr uint64_t umul64(uint32_t a, uint32_t b) { return uint64_t(a) * b; }
+ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return int64_t(a) * b; }
+#endif
 
 // Arithmetic right shift for any distance: 31 or more leaves only the sign.
 // (Right shift of a negative value is arithmetic since C++20.)
@@ -43,7 +102,8 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
 }
 
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
-// to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all.
+// to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all;
+// the simplest of the paths, kept as the division test's second reference.
 ZELO_INLINE constexpr uint32_t udiv64_32_bitwise(uint64_t n, uint32_t d) {
     if ((n >> 32) == 0) return uint32_t(n) / d;
     uint64_t rem = n >> 32;                       // < d, as the quotient fits
@@ -91,16 +151,77 @@ __attribute__((noinline)) inline constexpr uint32_t udiv64_32_digits(uint64_t n,
     return (q1 << 16) | q0;
 }
 
+// The first reciprocal of the divisor's upper half D = 2^15 + 1 ... 2^16:
+// entry i is 2^31 / D rounded down for the largest D with D >> 9 = 64 + i, so
+// at most 1/65 below 2^31 / D for every D of that bucket (entry 64: D = 2^16).
+struct RecipSeed {
+    uint16_t v[65];
+    constexpr RecipSeed() : v() {
+        for (uint32_t i = 0; i < 65; ++i) v[i] = uint16_t(0x80000000u / ((i + 65u) * 512u));
+    }
+};
+inline constexpr RecipSeed kRecipSeed{};
+
+// One 16-bit quotient digit: floor(x / d) for x = xh * 2^32 + xl < d * 2^16
+// (d normalized, top bit set), with y <= 2^31 / (d1 + 1), d1 = d >> 16. The
+// estimate from xh and y is never too large (every step of it rounds down a
+// quantity at most x / d) and a few units short at most; the remainder, below
+// 8 d and so at most 3 bits above one word, then brings it up to the exact
+// digit, and is left in r. All in 32-bit words: ARMv6-M has only eight low
+// registers, and 64-bit temporaries would spill.
+inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh, uint32_t xl,
+                                                                    uint32_t d, uint32_t y,
+                                                                    uint32_t &r) {
+    uint32_t q = (xh * y) >> 15;                                  // xh < 2^16
+    uint32_t t0 = q * (d & 0xffffu), t1 = q * (d >> 16);          // q * d = t0 + t1 * 2^16
+    uint32_t plo = t0 + (t1 << 16);
+    uint32_t phi = (t1 >> 16) + (plo < t0 ? 1u : 0u);
+    uint32_t rlo = xl - plo;
+    uint32_t rhi = xh - phi - (xl < plo ? 1u : 0u);
+    while (rhi != 0 || rlo >= d) {
+        rhi -= rlo < d ? 1u : 0u;
+        rlo -= d;
+        ++q;
+    }
+    r = rlo;
+    return q;
+}
+
+// n / d for a quotient known to fit in 32 bits (n >> 32 < d); d != 0, with no
+// divide instruction: a long division in two 16-bit quotient digits, each
+// estimated from a reciprocal of the divisor's upper half (a seed from a small
+// table, refined by two Newton steps in 16 x 16 products) and made exact by its
+// remainder. Every product fits in 32 bits, so none needs a library call.
+// Kept out of line, like the digit division below.
+__attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, uint32_t d) {
+    unsigned s = clz32(d);
+    uint32_t hi = uint32_t(n >> 32), lo = uint32_t(n);
+    d <<= s;                                       // n << s in two words (a variable
+    hi = s == 0 ? hi : (hi << s) | (lo >> (32u - s));   // 64-bit shift is a library call
+    lo <<= s;                                      // on ARMv6-M): hi < d still
+    uint32_t dd = (d >> 16) + 1u;                  // 2^15 < dd <= 2^16
+    uint32_t y = kRecipSeed.v[(dd >> 9) - 64u];    // y <= 2^31 / dd
+    for (int i = 0; i < 2; ++i) {                  // y += y * (1 - dd y / 2^31): stays below
+        uint32_t e = 0x80000000u - dd * y;
+        y += (y * (e >> 15)) >> 16;
+    }
+    uint32_t r = 0;
+    uint32_t q1 = udiv_digit(hi >> 16, (hi << 16) | (lo >> 16), d, y, r);
+    uint32_t q0 = udiv_digit(r >> 16, (r << 16) | (lo & 0xffffu), d, y, r);
+    return (q1 << 16) | q0;
+}
+
 // n / d for a quotient known to fit in 32 bits; d != 0.
 // 32-bit ARM has no 64-bit divide instruction: the library's own long division
 // keeps the compiler's 64-bit division helper out. Cores with a 32-bit hardware
-// divide use it for two quotient digits; the others go bit by bit.
-// ZELO_PORTABLE_DIVISION selects the bitwise path on any machine.
+// divide use it for two quotient digits; the others estimate the digits from a
+// reciprocal. ZELO_PORTABLE_DIVISION selects the path without a divide
+// instruction on any machine.
 ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
 #if defined(__arm__) && defined(__ARM_FEATURE_IDIV) && !defined(ZELO_PORTABLE_DIVISION)
     return udiv64_32_digits(n, d);
 #elif defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
-    return udiv64_32_bitwise(n, d);
+    return udiv64_32_recip(n, d);
 #elif defined(__x86_64__) && defined(__GNUC__)
     // The quotient fits in 32 bits, so the 64/32 divide instruction applies;
     // n / d in C++ would be the slower 128/64 one.
@@ -145,13 +266,13 @@ inline constexpr IsqrtSeeds isqrt_seeds = [] {
     return t;
 }();
 
-// floor(sqrt(a)). a is scaled by 4^j into n in [2^30, 2^32), whose root is
-// seeded from its top 8 bits and refined by one Newton step from above; that
-// lands within 2 above the root (the seed is within 257 of it, so the step is
-// within 257^2 / 2^16 + 1), and two exact corrections reach it. The root of
-// a is then the root of n shifted right by j, as floor(floor(x) / 2^j) =
-// floor(x / 2^j).
-ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
+// floor(sqrt(a)) with one divide. a is scaled by 4^j into n in [2^30, 2^32),
+// whose root is seeded from its top 8 bits and refined by one Newton step from
+// above; that lands within 2 above the root (the seed is within 257 of it, so
+// the step is within 257^2 / 2^16 + 1), and two exact corrections reach it.
+// The root of a is then the root of n shifted right by j, as
+// floor(floor(x) / 2^j) = floor(x / 2^j).
+ZELO_INLINE constexpr uint32_t isqrt32_seeded(uint32_t a) {
     if (a < 2u) return a;
     unsigned j = clz32(a) / 2u;
     uint32_t n = a << (2u * j);
@@ -160,6 +281,37 @@ ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
     r -= uint64_t(r) * r > n;
     r -= uint64_t(r) * r > n;
     return r >> j;
+}
+
+// floor(sqrt(a)) digit by digit, one root bit per two bits of a, with shifts
+// and subtractions only: for cores without a divide instruction, where each
+// Newton step would be a library division. res carries the root found so
+// far, aligned with bit; a is what is left of the radicand.
+ZELO_INLINE constexpr uint32_t isqrt32_digits(uint32_t a) {
+    if (a < 2u) return a;
+    uint32_t bit = uint32_t(1) << ((31u - clz32(a)) & ~1u);   // the largest power of 4 <= a
+    uint32_t res = 0;
+    while (bit != 0) {
+        if (a >= res + bit) {
+            a -= res + bit;
+            res = (res >> 1) + bit;
+        } else {
+            res >>= 1;
+        }
+        bit >>= 2;
+    }
+    return res;
+}
+
+// floor(sqrt(a)); the same on every path. ZELO_PORTABLE_DIVISION selects the
+// path without a divide instruction on any machine.
+ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
+#if (defined(__arm__) && !defined(__ARM_FEATURE_IDIV)) || defined(ZELO_PORTABLE_DIVISION)
+    return isqrt32_digits(a);
+#else
+    return isqrt32_seeded(a);
+#endif
+}
 }
 
 }  // namespace zelo::detail

@@ -6,6 +6,7 @@
 //
 // Exit status 0 when every line matches and every exported function has a
 // section, 1 otherwise (the first mismatches are printed with their lines).
+// A last line names the layout of the machine it ran on.
 #include "vectors.h"
 
 #include <cstdio>
@@ -99,5 +100,10 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("%ld vectors checked, %ld mismatches\n", checked, failures);
+    const uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    std::printf("sizeof(zelo_t) %zu, alignof(zelo_t) %zu, long %zu bits, %s-endian\n", sizeof(zelo_t),
+                alignof(zelo_t), sizeof(long) * 8, first ? "little" : "big");
     return failures == 0 && checked > 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // Every exported function behind one calling convention, for the golden-vector
 // generator and checker and the threads test: inputs and results are 64-bit
-// words of a stated kind, printed as fixed-width hex.
+// words of a stated kind, printed as fixed-width hex. The table is built from
+// the interface list in zelo_functions.h, so a new function gets its entry (and
+// a section in the generated file) from its shape alone.
 //
 // Kinds: r record (mant 8 hex, iwl 4 hex, err 4 hex: "mmmmmmmmiiiieeee"),
 // i 32-bit int (8 hex, two's complement), l long restricted to the 32-bit range
@@ -11,11 +13,13 @@
 #define ZELO_TESTS_GOLDEN_VECTORS_H
 
 #include <zelo.h>
+#include <zelo_functions.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace golden {
 
@@ -55,87 +59,70 @@ struct Fn {
     Call call;
 };
 
-#define ZG_UNARY(f) {#f, "r", "r", [](const uint64_t *in, uint64_t *out) { out[0] = pack(f(unpack(in[0]))); }}
-#define ZG_BINARY(f) {#f, "rr", "r", [](const uint64_t *in, uint64_t *out) { \
-    out[0] = pack(f(unpack(in[0]), unpack(in[1]))); }}
-#define ZG_PRED(f) {#f, "rr", "i", [](const uint64_t *in, uint64_t *out) { \
-    out[0] = pack_i(f(unpack(in[0]), unpack(in[1]))); }}
-#define ZG_SETOP(f) {#f, "r", "iri", [](const uint64_t *in, uint64_t *out) { \
-    zelo_t z = unpack(in[0]); out[0] = pack_i(f(&z)); out[1] = pack(z); out[2] = pack_i(f(nullptr)); }}
-#define ZG_CODEOP(f) {#f, "rh", "iri", [](const uint64_t *in, uint64_t *out) { \
-    zelo_t z = unpack(in[0]); uint16_t c = uint16_t(in[1]); \
-    out[0] = pack_i(f(&z, c)); out[1] = pack(z); out[2] = pack_i(f(nullptr, c)); }}
-#define ZG_CONST(c) {#c, "", "r", [](const uint64_t *, uint64_t *out) { out[0] = pack(c); }}
+// One entry per exported name, in the order of zelo_functions.h: the constants,
+// then every function by its shape. The pointer-taking functions also report the
+// record they leave and their answer for a null pointer. The constructors
+// (zelo_init...) start from a record of ones and read only their value
+// arguments; the other S_ shapes change the record given as their first input.
+constexpr bool constructor(std::string_view name) { return name.substr(0, 4) == "init"; }
+inline constexpr zelo_t kOnes{1, 1, 1};
 
-inline const Fn kFunctions[] = {
-    ZG_CONST(zelo_0), ZG_CONST(zelo_1), ZG_CONST(zelo_pi), ZG_CONST(zelo_min), ZG_CONST(zelo_max),
-    {"zelo_init", "", "iri", [](const uint64_t *, uint64_t *out) {
-         zelo_t z{1, 1, 1};
-         out[0] = pack_i(zelo_init(&z)); out[1] = pack(z); out[2] = pack_i(zelo_init(nullptr)); }},
-    {"zelo_init_i", "i", "iri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z{1, 1, 1};
-         int x = unpack_i(in[0]);
-         out[0] = pack_i(zelo_init_i(&z, x)); out[1] = pack(z); out[2] = pack_i(zelo_init_i(nullptr, x)); }},
-    {"zelo_init_l", "l", "iri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z{1, 1, 1};
-         long x = unpack_i(in[0]);
-         out[0] = pack_i(zelo_init_l(&z, x)); out[1] = pack(z); out[2] = pack_i(zelo_init_l(nullptr, x)); }},
-    {"zelo_init_mask", "ih", "iri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z{1, 1, 1};
-         int32_t m = unpack_i(in[0]);
-         uint16_t i = uint16_t(in[1]);
-         out[0] = pack_i(zelo_init_mask(&z, m, i)); out[1] = pack(z);
-         out[2] = pack_i(zelo_init_mask(nullptr, m, i)); }},
-    {"zelo_init_d", "d", "iri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z{1, 1, 1};
-         double x = unpack_d(in[0]);
-         out[0] = pack_i(zelo_init_d(&z, x)); out[1] = pack(z); out[2] = pack_i(zelo_init_d(nullptr, x)); }},
-    {"zelo_toi", "r", "i", [](const uint64_t *in, uint64_t *out) { out[0] = pack_i(zelo_toi(unpack(in[0]))); }},
-    {"zelo_tol", "r", "l", [](const uint64_t *in, uint64_t *out) { out[0] = pack_i(zelo_tol(unpack(in[0]))); }},
-    {"zelo_tod", "r", "d", [](const uint64_t *in, uint64_t *out) { out[0] = pack_d(zelo_tod(unpack(in[0]))); }},
-    {"zelo_min_iwl", "r", "ri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z = unpack(in[0]);
-         bool ptr_ok = zelo_min_iwl(&z) == &z && zelo_min_iwl(nullptr) == nullptr;
-         out[0] = pack(z); out[1] = pack_i(ptr_ok); }},
-    ZG_SETOP(zelo_erremptyset),
-    ZG_CODEOP(zelo_erraddset),
-    {"zelo_errmergeset", "rr", "iri", [](const uint64_t *in, uint64_t *out) {
-         zelo_t z = unpack(in[0]), from = unpack(in[1]);
-         out[0] = pack_i(zelo_errmergeset(&z, from)); out[1] = pack(z);
-         out[2] = pack_i(zelo_errmergeset(nullptr, from)); }},
-    ZG_CODEOP(zelo_errdelset),
-    ZG_SETOP(zelo_errfillset),
-    {"zelo_errtstset", "r", "i", [](const uint64_t *in, uint64_t *out) {
-         out[0] = pack_i(zelo_errtstset(unpack(in[0]))); }},
-    {"zelo_errisset", "rh", "i", [](const uint64_t *in, uint64_t *out) {
-         out[0] = pack_i(zelo_errisset(unpack(in[0]), uint16_t(in[1]))); }},
-    ZG_BINARY(zelo_add), ZG_BINARY(zelo_sub),
-    {"zelo_sign", "r", "i", [](const uint64_t *in, uint64_t *out) { out[0] = pack_i(zelo_sign(unpack(in[0]))); }},
-    ZG_UNARY(zelo_neg), ZG_UNARY(zelo_abs),
-    {"zelo_shl", "ri", "r", [](const uint64_t *in, uint64_t *out) {
-         out[0] = pack(zelo_shl(unpack(in[0]), unpack_i(in[1]))); }},
-    {"zelo_shr", "ri", "r", [](const uint64_t *in, uint64_t *out) {
-         out[0] = pack(zelo_shr(unpack(in[0]), unpack_i(in[1]))); }},
-    ZG_BINARY(zelo_mul), ZG_BINARY(zelo_div),
-    ZG_PRED(zelo_eq), ZG_PRED(zelo_neq), ZG_PRED(zelo_geq), ZG_PRED(zelo_leq), ZG_PRED(zelo_gtr), ZG_PRED(zelo_lss),
-    ZG_UNARY(zelo_frac), ZG_UNARY(zelo_floor), ZG_UNARY(zelo_ceil),
-    {"zelo_modf", "r", "rrr", [](const uint64_t *in, uint64_t *out) {
-         zelo_t ip{1, 1, 1};
-         out[0] = pack(zelo_modf(unpack(in[0]), &ip)); out[1] = pack(ip);
-         out[2] = pack(zelo_modf(unpack(in[0]), nullptr)); }},
-    ZG_UNARY(zelo_round), ZG_UNARY(zelo_sqrt),
-    ZG_UNARY(zelo_sin), ZG_UNARY(zelo_cos), ZG_UNARY(zelo_tan),
-    ZG_UNARY(zelo_atan), ZG_UNARY(zelo_asin), ZG_UNARY(zelo_acos),
-    ZG_UNARY(zelo_exp), ZG_UNARY(zelo_log2), ZG_UNARY(zelo_log), ZG_UNARY(zelo_log10), ZG_BINARY(zelo_pow),
-    ZG_UNARY(zelo_sinh), ZG_UNARY(zelo_cosh), ZG_UNARY(zelo_tanh),
-};
+#define ZG_ENTRY(name, args, results, ...) \
+    {"zelo_" #name, args, results, [](const uint64_t *in, uint64_t *out) { (void)in; __VA_ARGS__; }},
+#define ZG_CONST(c) ZG_ENTRY(c, "", "r", out[0] = pack(zelo_##c))
+#define ZG_R_R(f) ZG_ENTRY(f, "r", "r", out[0] = pack(zelo_##f(unpack(in[0]))))
+#define ZG_R_RR(f) ZG_ENTRY(f, "rr", "r", out[0] = pack(zelo_##f(unpack(in[0]), unpack(in[1]))))
+#define ZG_R_RI(f) ZG_ENTRY(f, "ri", "r", out[0] = pack(zelo_##f(unpack(in[0]), unpack_i(in[1]))))
+#define ZG_R_RP(f) ZG_ENTRY(f, "r", "rrr", zelo_t ip = kOnes; \
+    out[0] = pack(zelo_##f(unpack(in[0]), &ip)); out[1] = pack(ip); \
+    out[2] = pack(zelo_##f(unpack(in[0]), nullptr)))
+#define ZG_I_R(f) ZG_ENTRY(f, "r", "i", out[0] = pack_i(zelo_##f(unpack(in[0]))))
+#define ZG_I_RR(f) ZG_ENTRY(f, "rr", "i", out[0] = pack_i(zelo_##f(unpack(in[0]), unpack(in[1]))))
+#define ZG_I_RE(f) ZG_ENTRY(f, "rh", "i", out[0] = pack_i(zelo_##f(unpack(in[0]), uint16_t(in[1]))))
+#define ZG_L_R(f) ZG_ENTRY(f, "r", "l", out[0] = pack_i(zelo_##f(unpack(in[0]))))
+#define ZG_D_R(f) ZG_ENTRY(f, "r", "d", out[0] = pack_d(zelo_##f(unpack(in[0]))))
+#define ZG_P_P(f) ZG_ENTRY(f, "r", "ri", zelo_t z = unpack(in[0]); \
+    bool ptr_ok = zelo_##f(&z) == &z && zelo_##f(nullptr) == nullptr; \
+    out[0] = pack(z); out[1] = pack_i(ptr_ok))
+// Status, record, null-pointer status; the record comes first in the inputs
+// unless the function is a constructor. "value" reads the other arguments,
+// which follow the pointer in the call.
+#define ZG_SET(f, args, value, ...) ZG_ENTRY(f, args, "iri", \
+    zelo_t z = constructor(#f) ? kOnes : unpack(in[0]); value; \
+    out[0] = pack_i(zelo_##f(&z __VA_OPT__(,) __VA_ARGS__)); out[1] = pack(z); \
+    out[2] = pack_i(zelo_##f(nullptr __VA_OPT__(,) __VA_ARGS__)))
+#define ZG_S_P(f) ZG_SET(f, constructor(#f) ? "" : "r", (void)0)
+#define ZG_S_PI(f) ZG_SET(f, "i", int x = unpack_i(in[0]), x)
+#define ZG_S_PL(f) ZG_SET(f, "l", long x = unpack_i(in[0]), x)
+#define ZG_S_PD(f) ZG_SET(f, "d", double x = unpack_d(in[0]), x)
+#define ZG_S_PM(f) ZG_SET(f, "ih", int32_t m = unpack_i(in[0]); uint16_t i = uint16_t(in[1]), m, i)
+#define ZG_S_PE(f) ZG_SET(f, "rh", uint16_t c = uint16_t(in[1]), c)
+#define ZG_S_PR(f) ZG_SET(f, "rr", zelo_t from = unpack(in[1]), from)
+#define ZG_FUNCTION(shape, name) ZG_##shape(name)
 
-#undef ZG_UNARY
-#undef ZG_BINARY
-#undef ZG_PRED
-#undef ZG_SETOP
-#undef ZG_CODEOP
+inline const Fn kFunctions[] = {ZELO_CONSTANTS(ZG_CONST) ZELO_FUNCTIONS(ZG_FUNCTION)};
+
+#undef ZG_ENTRY
 #undef ZG_CONST
+#undef ZG_R_R
+#undef ZG_R_RR
+#undef ZG_R_RI
+#undef ZG_R_RP
+#undef ZG_I_R
+#undef ZG_I_RR
+#undef ZG_I_RE
+#undef ZG_L_R
+#undef ZG_D_R
+#undef ZG_P_P
+#undef ZG_SET
+#undef ZG_S_P
+#undef ZG_S_PI
+#undef ZG_S_PL
+#undef ZG_S_PD
+#undef ZG_S_PM
+#undef ZG_S_PE
+#undef ZG_S_PR
+#undef ZG_FUNCTION
 
 inline constexpr int kMaxTokens = 4;
 

@@ -97,6 +97,42 @@ check(rc == 0 and "= -3\n" in out, f"negative expression: {rc} {out} {err}")
 rc, out, err = run(["--", "--1"])
 check(rc == 0 and "= 1\n" in out, f"after --: {rc} {out} {err}")
 
+# After '--' even '-' is an expression: a parse error with its caret, exit 1.
+rc, out, err = run(["--", "-"])
+check(rc == 1 and err.splitlines()[1:] == ["    -", "     ^"], f"-- -: {rc} {err!r}")
+
+# Bad input of every kind ends in one error with a caret, or a result, and
+# exit 1 or 0: a NUL inside a line, nesting far beyond the limit, a long chain.
+p = subprocess.run([CALC], input=b"1 +\0 2\n3\n", capture_output=True, timeout=60)
+check(p.returncode == 1 and p.stderr.endswith(b"\n    1 +? 2\n       ^\n") and b"= 3\n" in p.stdout,
+      f"NUL: {p.returncode} {p.stderr!r}")
+for deep in ["(" * 10000 + "1" + ")" * 10000, "-" * 10000 + "1", "sin(" * 10000 + "1" + ")" * 10000]:
+    rc, out, err = run(["--", deep])
+    check(rc == 1 and len(err.splitlines()) == 3 and "nested deeper than" in err, f"deep {deep[:5]}: {rc} {err[:200]!r}")
+rc, out, err = run(["+".join(["1"] * 20000)])
+check(rc == 0 and "= 20000\n" in out, f"long chain: {rc} {err[:200]!r}")
+
+# Variables and ans last across the arguments and across the lines of stdin.
+rc, out, err = run(["x = 1.5@8", "x * 2", "ans + x"])
+check(rc == 0 and "{0x00c00000, 8, 0}" in out and "= 3\n" in out and "= 4.5\n" in out, f"variables: {rc} {out} {err}")
+rc, out, err = run([], stdin="y = 2\ny * y\nans\n")
+check(rc == 0 and out.count("= 4\n") == 2, f"variables on stdin: {out!r} {err!r}")
+
+# The bit view and the stated input conversion, in text and JSON.
+rc, out, err = run(["1.5", "0.1"])
+check("  bits         001.10000000000000000000000000000\n" in out, f"bits: {out}")
+check("  input        0.1 is held as 0.09999999962747097015380859375 {0x06666666, 1, 0} (truncated toward zero)\n"
+      in out, f"conversion: {out}")
+rc, out, err = run(["--json", "1e400 + 1.5"])
+obj = json.loads(out)
+check(obj["bits"] == "01111111111111111111111111111111." and
+      obj["inputs"] == [{"typed": "1e400", "held": "2147483647",
+                         "record": {"mant": "0x7fffffff", "iwl": 31, "err": 1}}] and
+      obj["inputs_left_out"] == 0, f"json inputs: {obj}")
+rc, out, err = run(["--json", "0.1 < 1"])
+obj = json.loads(out)
+check(obj["type"] == "int" and [i["typed"] for i in obj["inputs"]] == ["0.1"], f"json inputs of an int: {obj}")
+
 # Bad options exit with 2.
 for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy", "d", "--points", "1"],
              ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"]):
@@ -107,7 +143,7 @@ for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy",
 rc, out, err = run(["--help"])
 check(rc == 0, f"--help exit status {rc}")
 for word in ["--trace", "--json", "--accuracy", "--points", "zelo_init_d", "zelo_init_i", "zelo_init_mask",
-             "pi", "min", "max", "Exit status"] + \
+             "pi", "min", "max", "Exit status", "ans", "1.5@8", "256 levels deep", "line editing"] + \
         ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log", "log2", "log10", "pow", "sqrt", "sinh", "cosh",
          "tanh", "abs", "neg", "floor", "ceil", "round", "frac", "trunc", "shl", "shr"]:
     check(word in out, f"--help does not mention {word}")

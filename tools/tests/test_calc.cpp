@@ -5,6 +5,8 @@
 #include "report.h"
 #include "support.h"
 
+#include <zelo_functions.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -319,6 +321,112 @@ TEST(Calc, LongDoubleFromTheInputRecords) {
     EXPECT_TRUE(std::isnan(zelo_calc::evaluate(*p.root).ref));
 }
 
+// The library's functions by name, from the interface list rather than from
+// the calculator's own table.
+struct LibraryFunction {
+    std::string name;
+    zelo_t (*r_r)(zelo_t) = nullptr;
+    zelo_t (*r_rr)(zelo_t, zelo_t) = nullptr;
+    zelo_t (*r_ri)(zelo_t, int) = nullptr;
+    zelo_t (*r_rp)(zelo_t, zelo_t *) = nullptr;
+    int (*i_r)(zelo_t) = nullptr;
+    int (*i_rr)(zelo_t, zelo_t) = nullptr;
+    zelo_t *(*p_p)(zelo_t *) = nullptr;
+};
+
+std::vector<LibraryFunction> library_functions() {
+    std::vector<LibraryFunction> v;
+#define LIB_R_R(n) v.push_back(LibraryFunction{"zelo_" #n, zelo_##n});
+#define LIB_R_RR(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, zelo_##n});
+#define LIB_R_RI(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, zelo_##n});
+#define LIB_R_RP(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_I_R(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_I_RR(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_P_P(n) v.push_back(LibraryFunction{"zelo_" #n, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, zelo_##n});
+#define LIB_OTHER(n)
+#define LIB_I_RE LIB_OTHER
+#define LIB_L_R LIB_OTHER
+#define LIB_D_R LIB_OTHER
+#define LIB_S_P LIB_OTHER
+#define LIB_S_PI LIB_OTHER
+#define LIB_S_PL LIB_OTHER
+#define LIB_S_PD LIB_OTHER
+#define LIB_S_PM LIB_OTHER
+#define LIB_S_PE LIB_OTHER
+#define LIB_S_PR LIB_OTHER
+#define VISIT(shape, n) LIB_##shape(n)
+    ZELO_FUNCTIONS(VISIT)
+#undef VISIT
+    return v;
+}
+
+// Wiring: every function and operator of the language calls the library
+// function it names, with its operands in order, on records of every kind.
+TEST(Calc, EveryNameCallsItsLibraryFunction) {
+    const std::vector<LibraryFunction> lib = library_functions();
+    auto find = [&](const std::string &name) -> const LibraryFunction * {
+        for (const auto &f : lib)
+            if (f.name == name) return &f;
+        return nullptr;
+    };
+    const zelo_t records[] = {R(0x35daa900, 1), R(0x80000000, 31), R(0xc0000001, 0, 5), R(0x7fffffff, 31, 1),
+                              R(0x12345678, 7, 2), R(0, 17), R(0x40000000, 65535)};
+    auto raw = [](zelo_t z) {
+        return "{" + std::to_string(z.mant) + ", " + std::to_string(z.iwl) + ", " + std::to_string(z.err) + "}";
+    };
+    auto eval = [](const std::string &expr) {
+        zelo_calc::Parsed p = zelo_calc::parse(expr);
+        EXPECT_TRUE(p.root) << expr << ": " << p.error.message;
+        return p.root ? zelo_calc::evaluate(*p.root) : zelo_calc::Value{};
+    };
+    size_t checked = 0;
+    for (const auto &f : zelo_calc::function_table()) {
+        const LibraryFunction *g = find(f.calls);
+        ASSERT_NE(g, nullptr) << f.name << " names " << f.calls;
+        for (const zelo_t &a : records) {
+            const zelo_t b = records[(&a - records + 3) % std::size(records)];
+            std::string expr = std::string(f.name) + "(" + raw(a);
+            zelo_t want{};
+            int iwant = 0;
+            if (g->r_r) want = g->r_r(a);
+            if (g->r_rr) want = g->r_rr(a, b), expr += ", " + raw(b);
+            if (g->r_ri) want = g->r_ri(a, -37), expr += ", -37";
+            if (g->r_rp) g->r_rp(a, &want); // trunc: the integer part
+            if (g->p_p) { // norm: a normalized copy
+                want = a;
+                g->p_p(&want);
+            }
+            if (g->i_r) iwant = g->i_r(a);
+            zelo_calc::Value v = eval(expr + ")");
+            if (g->i_r)
+                EXPECT_EQ(v.ival, iwant) << expr;
+            else
+                EXPECT_EQ(show(v.rec), show(want)) << expr;
+            ++checked;
+        }
+    }
+    const struct {
+        const char *op, *calls;
+    } operators[] = {{"+", "zelo_add"}, {"-", "zelo_sub"}, {"*", "zelo_mul"}, {"/", "zelo_div"},
+                     {"==", "zelo_eq"}, {"!=", "zelo_neq"}, {"<", "zelo_lss"},  {"<=", "zelo_leq"},
+                     {">", "zelo_gtr"}, {">=", "zelo_geq"}};
+    for (const auto &o : operators) {
+        const LibraryFunction *g = find(o.calls);
+        ASSERT_NE(g, nullptr) << o.calls;
+        for (const zelo_t &a : records)
+            for (const zelo_t &b : records) {
+                std::string expr = raw(a) + " " + o.op + " " + raw(b);
+                zelo_calc::Value v = eval(expr);
+                if (g->i_rr)
+                    EXPECT_EQ(v.ival, g->i_rr(a, b)) << expr;
+                else
+                    EXPECT_EQ(show(v.rec), show(g->r_rr(a, b))) << expr;
+            }
+    }
+    for (const zelo_t &a : records) EXPECT_EQ(show(eval("-" + raw(a)).rec), show(zelo_neg(a)));
+    EXPECT_EQ(checked, zelo_calc::function_table().size() * std::size(records));
+}
+
 struct BadCase {
     const char *expr;
     size_t column; // 1-based, where the caret points
@@ -360,6 +468,26 @@ const BadCase kBadCases[] = {
     {"shl(1, 1.5)", 8, "the shift count must be an integer"},
     {"shl(1)", 6, "expected ',' before the shift count of shl"},
     {"sin(1", 6, "expected ')' to close the arguments of sin"},
+    // Literals at a word length.
+    {"1.5@", 5, "expected a word length after '@'"},
+    {"1.5@32", 5, "the word length after '@' must be an integer from 0 to 31"},
+    {"1.5@1.5", 5, "the word length after '@' must be an integer"},
+    {"1.5@0x8", 5, "the word length after '@' must be an integer"},
+    {"256@8", 1, "256 does not fit at word length 8: the largest value there is 255.99999988079071044921875"},
+    {"1e400@31", 1, "does not fit at word length 31"},
+    {"pi@8", 3, "expected an operator or the end of the expression, found '@'"},
+    // Assignments and names.
+    {"pi = 3", 1, "'pi' is a constant; it cannot be assigned"},
+    {"sin = 3", 1, "'sin' is a function; it cannot be assigned"},
+    {"ans = 3", 1, "'ans' is the last result; it cannot be assigned"},
+    {"x =", 4, "expected an expression after 'x ='"},
+    {"x = 1 < 2", 5, "a comparison yields 0 or 1, not a value; it cannot be assigned"},
+    {"x = toi(1)", 5, "toi() yields an int, not a value; it cannot be assigned"},
+    {"x", 1, "unknown name 'x'"},
+    {"2 * ans", 5, "unknown name 'ans'"},
+    // Input that nests too deep, and other characters.
+    {"1 +\x01 2", 4, "a character that is not part of the language"},
+    {"0x1.8e1p", 9, "expected the digits of a binary exponent after 'p'"},
 };
 
 TEST(Calc, MalformedInputNamesColumnAndProblem) {
@@ -372,6 +500,158 @@ TEST(Calc, MalformedInputNamesColumnAndProblem) {
     }
 }
 
+// Nesting deeper than the limit is an error at the first level too many; a
+// flat chain has no limit and keeps its left-to-right order.
+TEST(Calc, NestingLimitAndLongChains) {
+    const int n = zelo_calc::kMaxNesting;
+    struct {
+        std::string open, close;
+    } kinds[] = {{"(", ")"}, {"-", ""}, {"abs(", ")"}};
+    for (const auto &k : kinds) {
+        std::string deep, inner = "1";
+        for (int i = 0; i < n; ++i) inner = k.open + inner + k.close;
+        EXPECT_TRUE(zelo_calc::parse(inner).root) << k.open << " x " << n;
+        deep = k.open + inner + k.close;
+        zelo_calc::Parsed p = zelo_calc::parse(deep);
+        ASSERT_FALSE(p.root) << k.open << " x " << n + 1;
+        EXPECT_NE(p.error.message.find("nested deeper than " + std::to_string(n)), std::string::npos) << p.error.message;
+        EXPECT_EQ(p.error.pos, n * k.open.size()) << k.open;
+    }
+    // 1 - 1 + 1 - 1 ... with 20001 terms is 1 when grouped from the left.
+    std::string chain = "1";
+    for (int i = 0; i < 10000; ++i) chain += " - 1 + 1";
+    zelo_calc::Parsed p = zelo_calc::parse(chain);
+    ASSERT_TRUE(p.root);
+    std::vector<zelo_calc::TraceCall> trace;
+    zelo_calc::Value v = zelo_calc::evaluate(*p.root, &trace);
+    EXPECT_EQ(show(v.rec), show(R(0x40000000, 1)));
+    ASSERT_EQ(trace.size(), 40001u);
+    EXPECT_EQ(trace[2].function, "zelo_sub");
+    EXPECT_EQ(trace[4].function, "zelo_add");
+    // * and / bind tighter inside a chain of + and -: 2 + 3 * 4 / 2 - 1 is 7.
+    p = zelo_calc::parse("2 + 3 * 4 / 2 - 1");
+    ASSERT_TRUE(p.root);
+    EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, 7.0L);
+}
+
+// Variables and ans come from the session; an assignment stores its result.
+TEST(Calc, VariablesAndAns) {
+    zelo_calc::Session s;
+    auto run = [&](const char *line) {
+        zelo_calc::Parsed p = zelo_calc::parse(line, &s);
+        EXPECT_TRUE(p.root) << line << ": " << p.error.message;
+        if (!p.root) return zelo_calc::Value{};
+        zelo_calc::Value v = zelo_calc::evaluate(*p.root, nullptr, &s);
+        zelo_calc::remember(s, p, v);
+        return v;
+    };
+    run("x = {0x12345678, 5}");
+    EXPECT_EQ(show(s.vars.at("x")), show(R(0x12345678, 5)));
+    EXPECT_EQ(show(run("x").rec), show(R(0x12345678, 5)));
+    // The trace of an expression with a variable holds the calls on its record.
+    zelo_calc::Parsed p = zelo_calc::parse("-x", &s);
+    std::vector<zelo_calc::TraceCall> trace;
+    zelo_calc::evaluate(*p.root, &trace, &s);
+    ASSERT_EQ(trace.size(), 1u);
+    EXPECT_EQ(trace[0].function, "zelo_neg");
+    EXPECT_EQ(trace[0].args, std::vector<std::string>{"{0x12345678, 5, 0}"});
+    run("{0x40000000, 7}");
+    EXPECT_EQ(show(run("ans").rec), show(R(0x40000000, 7)));
+    // A comparison leaves ans as it was; reassignment replaces the record.
+    run("x < 1");
+    EXPECT_EQ(show(*s.ans), show(R(0x40000000, 7)));
+    run("x = ans");
+    EXPECT_EQ(show(s.vars.at("x")), show(R(0x40000000, 7)));
+    zelo_calc::Parsed bad = zelo_calc::parse("x(1)", &s);
+    ASSERT_FALSE(bad.root);
+    EXPECT_NE(bad.error.message.find("'x' is a variable, not a function"), std::string::npos);
+}
+
+// literal@n is zelo_init_mask of the literal scaled to word length n,
+// truncated toward zero (values derived by hand: 1.5 * 2^23 = 0xc00000).
+TEST(Calc, LiteralAtWordLength) {
+    const RecordCase cases[] = {
+        {"1.5@8", R(0x00c00000, 8)},
+        {"1.5@1", R(0x60000000, 1)},
+        {"0.5@0", R(0x40000000, 0)},
+        {"3@31", R(3, 31)},
+        {"0x10@5", R(0x40000000, 5)},
+        {"0.1@4", R(0x00cccccc, 4)},
+        {"255.99999988079071044921875@8", R(0x7fffffff, 8)},
+        {"1e-20@0", R(0, 0)},
+    };
+    for (const auto &c : cases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr << ": " << p.error.message;
+        std::vector<zelo_calc::TraceCall> trace;
+        zelo_calc::Value v = zelo_calc::evaluate(*p.root, &trace);
+        EXPECT_EQ(show(v.rec), show(c.want)) << c.expr;
+        ASSERT_EQ(trace.size(), 1u);
+        EXPECT_EQ(trace[0].function, "zelo_init_mask") << c.expr;
+    }
+}
+
+// Which literals the report names as not held exactly: saturated, truncated,
+// or flushed to zero; exact ones are not named, however they are written.
+TEST(Calc, InputConversionStated) {
+    struct {
+        const char *expr;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"1.5 + 0.25 + 0x1.8p1 + 1e2 + 0.5e1 + 000.50 + 0x.8 + 12e-1@8", {"12e-1@8"}},
+        {"3 + 1073741824 + 1073741824.0 + 0x40000000", {}},
+        {"0.1", {"0.1"}},
+        {"1e400", {"1e400"}},
+        {"1073741825", {"1073741825"}},
+        {"3000000000", {"3000000000"}},
+        {"1e-400", {"1e-400"}},
+        {"0x1.000000001p0", {"0x1.000000001p0"}},
+        {"0.1 + 0.1 * 0.2 - 0.1", {"0.1", "0.2"}},
+        {"0.1 < 0.3", {"0.1", "0.3"}},
+        {"0.1@8", {"0.1@8"}},
+        {"0e999 + 0x0p-99999 + 0.0", {}},
+    };
+    for (const auto &c : cases) {
+        zelo_calc::Parsed p = zelo_calc::parse(c.expr);
+        ASSERT_TRUE(p.root) << c.expr << ": " << p.error.message;
+        zelo_calc::Value v = zelo_calc::evaluate(*p.root);
+        std::vector<std::string> got;
+        for (const auto &k : v.conversions) got.push_back(k.text);
+        EXPECT_EQ(got, c.named) << c.expr;
+    }
+    // The report says what was typed and what is held.
+    zelo_calc::Parsed p = zelo_calc::parse("1e400");
+    std::string t = zelo_calc::format_text("1e400", zelo_calc::evaluate(*p.root), nullptr);
+    EXPECT_NE(t.find("  input        1e400 is held as 2147483647 {0x7fffffff, 31, 1} (saturated, OVERFLOW)\n"),
+              std::string::npos) << t;
+    EXPECT_NE(t.find("(from the inputs as held)"), std::string::npos) << t;
+    // Beyond the first few, the rest are counted.
+    std::string many;
+    for (int i = 1; i <= 20; ++i) many += (i > 1 ? " + 0." : "0.") + std::to_string(i) + "1";
+    p = zelo_calc::parse(many);
+    zelo_calc::Value v = zelo_calc::evaluate(*p.root);
+    EXPECT_EQ(v.conversions.size(), zelo_calc::kMaxConversionsShown);
+    EXPECT_EQ(v.conversions_left_out, 20 - zelo_calc::kMaxConversionsShown);
+    t = zelo_calc::format_text(many, v, nullptr);
+    EXPECT_NE(t.find("and 12 more literals not held exactly"), std::string::npos) << t;
+}
+
+// The bit view: iwl + 1 bits (sign and integer bits) before the point.
+TEST(Calc, BitsWithTheBinaryPoint) {
+    const struct {
+        zelo_t rec;
+        const char *bits;
+    } cases[] = {
+        {R(0x40000000, 1), "01.000000000000000000000000000000"},
+        {R(0x60000000, 2), "011.00000000000000000000000000000"},
+        {R(0x80000000, 0), "1.0000000000000000000000000000000"},
+        {R(0x00000001, 30), "0000000000000000000000000000000.1"},
+        {R(0xffffffff, 31), "11111111111111111111111111111111."},
+        {R(0x40000000, 65535), "01000000000000000000000000000000 * 2^65504"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(zelo_calc::record_bits(c.rec), c.bits) << show(c.rec);
+}
+
 TEST(Calc, ErrorLineWithCaret) {
     zelo_calc::Parsed p = zelo_calc::parse("sin(1.0 +)");
     ASSERT_FALSE(p.root);
@@ -379,6 +659,21 @@ TEST(Calc, ErrorLineWithCaret) {
               "zelo-calc: line 3, column 10: error: expected a number, a name, '(' or '{', found ')'\n"
               "    sin(1.0 +)\n"
               "             ^\n");
+    // An embedded NUL shows as '?' and the caret still follows; the caret
+    // counts characters, so a two-byte character before it takes one column.
+    std::string nul("1 +\0 2", 6);
+    p = zelo_calc::parse(nul);
+    ASSERT_FALSE(p.root);
+    std::string e = zelo_calc::format_error("line 1", nul, p.error);
+    EXPECT_EQ(e.substr(e.find('\n') + 1), "    1 +? 2\n       ^\n");
+    std::string utf8 = "\xcf\x80 + 1";
+    p = zelo_calc::parse(utf8);
+    ASSERT_FALSE(p.root);
+    EXPECT_EQ(p.error.pos, 0u);
+    utf8 = "1 + \xcf\x80";
+    p = zelo_calc::parse(utf8);
+    e = zelo_calc::format_error("x", utf8, p.error);
+    EXPECT_EQ(e.substr(e.find('\n') + 1), "    1 + \xcf\x80\n        ^\n") << e;
 }
 
 struct DecimalCase {

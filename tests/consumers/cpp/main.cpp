@@ -1,6 +1,6 @@
 // A C++ program on zelo.hpp, built by CMake against zelo::zelo (installed
 // package or source subdirectory). Exits 0 if every check holds.
-#include <zelo.hpp>
+#include <zelo_text.hpp>
 
 #include <iostream>
 

@@ -1,0 +1,569 @@
+/*
+ * zelo_text.hpp: text for zelo::number, in namespace zelo: the exact decimal
+ * expansion, the short decimal form, parsing, error sets by name and stream
+ * output. Separate from zelo.hpp, whose arithmetic needs no string or stream.
+ */
+#ifndef ZELO_TEXT_HPP
+#define ZELO_TEXT_HPP
+
+#include "zelo.hpp"
+
+#if defined(__cplusplus) && ((defined(_MSVC_LANG) && _MSVC_LANG > __cplusplus ? _MSVC_LANG : __cplusplus) >= 201703L)
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <istream>
+#include <system_error>
+#include <vector>
+#if defined(__has_include)
+#  if __has_include(<version>)
+#    include <version>
+#  endif
+#endif
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+#  include <format>
+#endif
+#if !defined(__cpp_lib_to_chars)
+#  include <clocale>
+#  include <cstdlib>
+#endif
+
+namespace zelo {
+
+/*
+ * Text.
+ *
+ * to_string(x): the exact value of the record in decimal. Every record is a
+ * dyadic rational, so the expansion is finite: a '-' for a negative mantissa,
+ * the integer part, and for a non-integer a '.' followed by the fraction
+ * digits without trailing zeros (at most 31 - iwl of them). "0" for zero.
+ *
+ * to_short_string(x): the decimal s with the fewest fraction digits for which
+ * trunc(s * 2^(31 - iwl)), computed exactly and truncated toward zero as
+ * zelo_init_d truncates, is the record's mantissa; among strings of that
+ * length, the one nearest the exact value (it lies at or beyond it in
+ * magnitude). So 0.1 read as {0x06666666, 1} prints as "0.1". The string
+ * read through the nearest double instead, then truncated at the same word
+ * length, gives the same mantissa on every record the tests try (it could
+ * differ only if that double rounded up onto the next mantissa). Records with
+ * iwl >= 31 are integers and print as to_string does.
+ *
+ * from_chars(first, last, x): reads the longest prefix of [first, last) that
+ * std::from_chars accepts for a double in general format (optional '-',
+ * decimal digits with an optional point and exponent, or inf, infinity, nan;
+ * no leading '+' or blanks), rounds it to the nearest double and stores
+ * zelo_init_d of that double in x. Text beyond the double range converts as
+ * the infinity or zero it rounds to would (saturation with ZELO_ERR_OVERFLOW,
+ * or {0, 1}). Malformed text gives ec = std::errc::invalid_argument,
+ * ptr = first, and leaves x alone. parse(text) does the same on a whole
+ * string and returns nothing unless all of it was read.
+ */
+namespace cxx_detail {
+
+inline std::string to_decimal(std::uint64_t v) {
+    char b[24];
+    auto res = std::to_chars(b, b + sizeof b, v);
+    return std::string(b, res.ptr);
+}
+
+/* a * a in base 10^9 (low limb first) into out. Each column sums its products
+ * in a 128-bit accumulator kept as two 64-bit words, so one division by 10^9
+ * per column suffices. */
+inline void square_limbs(const std::vector<std::uint32_t> &a, std::vector<std::uint32_t> &out) {
+    constexpr std::uint64_t base = 1000000000u;
+    const std::size_t n = a.size();
+    out.assign(2 * n, 0);
+    std::uint64_t carry = 0; // < 2^42 for the sizes a record needs
+    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+        std::size_t i = k < n ? 0 : k - n + 1, j = k - i;
+        std::uint64_t lo = 0, hi = 0;
+        for (; i < j; ++i, --j) { // a[i] * a[j] for i < j, counted twice below
+            std::uint64_t p = std::uint64_t(a[i]) * a[j];
+            lo += p;
+            hi += lo < p;
+        }
+        hi = (hi << 1) | (lo >> 63);
+        lo <<= 1;
+        if (i == j) {
+            std::uint64_t p = std::uint64_t(a[i]) * a[i];
+            lo += p;
+            hi += lo < p;
+        }
+        lo += carry;
+        hi += lo < carry;
+        // hi * 2^64 + lo split at 10^9, with 2^64 = 18446744073 * 10^9 + 709551616
+        std::uint64_t t = hi * 709551616u + lo % base;
+        out[k] = static_cast<std::uint32_t>(t % base);
+        carry = hi * 18446744073u + lo / base + t / base;
+    }
+    out[2 * n - 1] = static_cast<std::uint32_t>(carry); // the square has at most 2n limbs
+    while (out.size() > 1 && out.back() == 0) out.pop_back();
+}
+
+/* a * m in place, m < 2^33 (limb * m + carry < 2^64). */
+inline void scale_limbs(std::vector<std::uint32_t> &a, std::uint64_t m) {
+    std::uint64_t carry = 0;
+    for (auto &l : a) {
+        std::uint64_t t = l * m + carry;
+        l = static_cast<std::uint32_t>(t % 1000000000u);
+        carry = t / 1000000000u;
+    }
+    for (; carry; carry /= 1000000000u) a.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
+}
+
+/* r += a * 10^(9 off), carrying upwards (r grows as needed). */
+inline void add_limbs_at(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a, std::size_t off) {
+    std::uint32_t carry = 0;
+    for (std::size_t i = 0; i < a.size() || carry; ++i) {
+        if (off + i >= r.size()) r.push_back(0);
+        std::uint32_t t = r[off + i] + (i < a.size() ? a[i] : 0u) + carry; // < 2 * 10^9
+        carry = t >= 1000000000u;
+        r[off + i] = carry ? t - 1000000000u : t;
+    }
+}
+
+/* r -= a, for r >= a. */
+inline void sub_limbs(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a) {
+    std::uint32_t borrow = 0;
+    for (std::size_t i = 0; i < r.size() && (i < a.size() || borrow); ++i) {
+        std::uint32_t s = (i < a.size() ? a[i] : 0u) + borrow;
+        borrow = r[i] < s;
+        r[i] = borrow ? r[i] + 1000000000u - s : r[i] - s;
+    }
+}
+
+/* a * a in base 10^9 by Karatsuba's split, (a1 B + a0)^2 = a1^2 B^2 +
+ * ((a0 + a1)^2 - a0^2 - a1^2) B + a0^2: three half-size squares instead of
+ * four, down to the column squaring below 128 limbs. */
+inline std::vector<std::uint32_t> square_split(const std::vector<std::uint32_t> &a) {
+    std::vector<std::uint32_t> r;
+    if (a.size() < 128) {
+        square_limbs(a, r);
+        return r;
+    }
+    const std::size_t h = a.size() / 2;
+    const std::vector<std::uint32_t> a0(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(h)),
+        a1(a.begin() + static_cast<std::ptrdiff_t>(h), a.end());
+    std::vector<std::uint32_t> sum = a0;
+    add_limbs_at(sum, a1, 0);
+    const std::vector<std::uint32_t> z0 = square_split(a0), z2 = square_split(a1);
+    std::vector<std::uint32_t> z1 = square_split(sum);
+    sub_limbs(z1, z0);
+    sub_limbs(z1, z2);
+    r = z0;
+    r.reserve(2 * a.size() + 1);
+    add_limbs_at(r, z1, h);
+    add_limbs_at(r, z2, 2 * h);
+    while (r.size() > 1 && r.back() == 0) r.pop_back();
+    return r;
+}
+
+/* magnitude * 2^shift in decimal, for the integer records of word length > 31.
+ * 2^shift comes from repeated squaring in base 10^9 (Karatsuba above 128
+ * limbs), about n^1.6 limb products for n limbs of result instead of the
+ * n^2 / 2 divisions of doubling the whole number step by step. */
+inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
+    std::vector<std::uint32_t> p{1};
+    int top = 31;
+    while (top >= 0 && !((shift >> top) & 1u)) --top;
+    for (int bit = top; bit >= 0; --bit) { // left to right: square, then double for a one bit
+        p = square_split(p);
+        if ((shift >> bit) & 1u) scale_limbs(p, 2);
+    }
+    scale_limbs(p, magnitude);
+    while (p.size() > 1 && p.back() == 0) p.pop_back();
+    std::string s = to_decimal(p.back());
+    s.reserve(s.size() + 9 * (p.size() - 1));
+    for (std::size_t i = p.size() - 1; i-- > 0;) {
+        char b[9];
+        std::uint32_t v = p[i];
+        for (int d = 8; d >= 0; --d, v /= 10) b[d] = static_cast<char>('0' + v % 10);
+        s.append(b, 9);
+    }
+    return s;
+}
+
+/* The magnitude of a mantissa; -2^31 gives 2^31 (no signed overflow). */
+constexpr std::uint32_t magnitude(std::int32_t m) noexcept {
+    return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
+}
+
+inline std::string text(const zelo_t &r, bool shortest) {
+    std::uint32_t mag = magnitude(r.mant);
+    std::string s = r.mant < 0 ? "-" : "";
+    if (r.iwl >= 31) return s + big_decimal(mag, r.iwl - 31u);
+    const unsigned f = 31u - r.iwl;               // fraction bits
+    const std::uint64_t one = std::uint64_t(1) << f; // 2^f, one unit of the integer part
+    std::uint64_t ip = mag >> f;
+    std::uint64_t rem = mag & (one - 1);          // fraction as rem / 2^f
+    std::string digits;
+    if (!shortest) {
+        while (rem != 0) {
+            rem *= 10; // < 2^35
+            digits += static_cast<char>('0' + (rem >> f));
+            rem &= one - 1;
+        }
+    } else {
+        // After k digits the remaining fraction is rem / (2^f * 10^k). Rounding the
+        // k digits up stays below the next mantissa exactly when rem + 10^k > 2^f,
+        // and no rounding is needed when rem is 0.
+        std::uint64_t p10 = 1; // 10^k, held at 2^f + 1 once it exceeds 2^f
+        while (rem != 0 && rem + p10 <= one) {
+            rem *= 10;
+            digits += static_cast<char>('0' + (rem >> f));
+            rem &= one - 1;
+            p10 = p10 * 10 > one ? one + 1 : p10 * 10;
+        }
+        if (rem != 0) { // round the last digit up, carrying leftwards
+            std::size_t i = digits.size();
+            while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+            if (i > 0) ++digits[i - 1];
+            else ++ip;
+        }
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    }
+    s += to_decimal(ip);
+    if (!digits.empty()) s += "." + digits;
+    return s;
+}
+
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+/* Whether [p, last) starts with the lower-case word w, in any case. */
+inline bool starts_with_word(const char *p, const char *last, std::string_view w) noexcept {
+    if (static_cast<std::size_t>(last - p) < w.size()) return false;
+    for (std::size_t i = 0; i < w.size(); ++i)
+        if (lower(p[i]) != w[i]) return false;
+    return true;
+}
+
+struct scanned {
+    const char *end;  // one past the accepted text; null when malformed
+    bool special;     // inf or nan
+    long exp10;       // decimal exponent of the leading digit (numbers only)
+    bool nonzero;     // a non-zero digit occurs
+};
+
+/* The general-format grammar of std::from_chars for double; also the decimal
+ * order of magnitude, which tells overflow from underflow beyond the double range. */
+inline scanned scan(const char *first, const char *last) noexcept {
+    const char *p = first;
+    if (p != last && *p == '-') ++p;
+    if (starts_with_word(p, last, "inf")) {
+        p += 3;
+        if (starts_with_word(p, last, "inity")) p += 5;
+        return {p, true, 0, true};
+    }
+    if (starts_with_word(p, last, "nan")) {
+        p += 3;
+        if (p != last && *p == '(') { // nan(n-char-sequence)
+            const char *q = p + 1;
+            while (q != last && (is_digit(*q) || (lower(*q) >= 'a' && lower(*q) <= 'z') || *q == '_')) ++q;
+            if (q != last && *q == ')') p = q + 1;
+        }
+        return {p, true, 0, true};
+    }
+    long lead = 0; // position of the first non-zero digit relative to the point
+    bool nonzero = false, any = false;
+    for (; p != last && is_digit(*p); ++p) {
+        any = true;
+        if (!nonzero && *p != '0') { nonzero = true; lead = 0; }
+        if (nonzero) ++lead;
+    }
+    if (p != last && *p == '.') {
+        const char *q = p + 1;
+        long zeros = 0;
+        bool frac_any = false;
+        for (; q != last && is_digit(*q); ++q) {
+            frac_any = true;
+            if (!nonzero) {
+                if (*q != '0') { nonzero = true; lead = -zeros; }
+                else ++zeros;
+            }
+        }
+        if (any || frac_any) { any = true; p = q; }
+    }
+    if (!any) return {nullptr, false, 0, false};
+    long e = 0;
+    if (p != last && (*p == 'e' || *p == 'E')) {
+        const char *q = p + 1;
+        bool neg = false;
+        if (q != last && (*q == '+' || *q == '-')) { neg = *q == '-'; ++q; }
+        if (q != last && is_digit(*q)) {
+            for (; q != last && is_digit(*q); ++q)
+                if (e < 100000) e = e * 10 + (*q - '0');
+            if (neg) e = -e;
+            p = q;
+        }
+    }
+    return {p, false, lead + e, nonzero};
+}
+
+/* The nearest double to [first, end); false beyond the double range. The
+ * accepted length is that of the standard parser when one is available. */
+inline bool nearest_double(const char *first, const char *&end, double &d, bool special) noexcept {
+#if defined(__cpp_lib_to_chars)
+    (void)special;
+    auto res = std::from_chars(first, end, d, std::chars_format::general);
+    if (res.ec != std::errc{}) return false;
+    end = res.ptr;
+    return true;
+#else
+    std::string buf(first, end);
+    const char point = *std::localeconv()->decimal_point; // strtod reads the locale's point
+    for (char &c : buf)
+        if (c == '.') c = point;
+    d = std::strtod(buf.c_str(), nullptr);
+    // in range: finite and non-zero (zero text is handled before), or inf / nan text
+    return special || (d != 0 && d - d == 0);
+#endif
+}
+
+} // namespace cxx_detail
+
+inline std::string to_string(number x) { return cxx_detail::text(x.record(), false); }
+inline std::string to_short_string(number x) { return cxx_detail::text(x.record(), true); }
+
+inline std::from_chars_result from_chars(const char *first, const char *last, number &x) noexcept {
+    cxx_detail::scanned sc = cxx_detail::scan(first, last);
+    if (!sc.end) return {first, std::errc::invalid_argument};
+    const char *end = sc.end;
+    double d = 0.0;
+    if (sc.nonzero && !cxx_detail::nearest_double(first, end, d, sc.special)) {
+        // Beyond the double range, or a special the parser refused: the infinity
+        // or zero the text rounds to.
+        end = sc.end;
+        d = sc.special ? std::numeric_limits<double>::quiet_NaN()
+            : sc.exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (*first == '-') d = -d;
+    }
+    zelo_t r;
+    ::zelo_init_d(&r, d);
+    x = r;
+    return {end, std::errc{}};
+}
+
+inline std::optional<number> parse(std::string_view text) noexcept {
+    number x;
+    auto res = from_chars(text.data(), text.data() + text.size(), x);
+    if (res.ec != std::errc{} || res.ptr != text.data() + text.size()) return std::nullopt;
+    return x;
+}
+
+/* An error set by name: "none", or the named bits joined by '|', with any
+ * bits without a name last in hex: "OVERFLOW|DOMAIN|0x10". */
+inline std::string error_names(unsigned err) {
+    static const char hex[] = "0123456789abcdef";
+    std::string names;
+    if (err & ZELO_ERR_OVERFLOW) names += "|OVERFLOW";
+    if (err & ZELO_ERR_UNDERFLOW) names += "|UNDERFLOW";
+    if (err & ZELO_ERR_DOMAIN) names += "|DOMAIN";
+    if (unsigned rest = err & ~7u) {
+        names += "|0x";
+        bool lead = true;
+        for (int sh = 28; sh >= 0; sh -= 4) {
+            unsigned dgt = (rest >> sh) & 0xfu;
+            if (lead && dgt == 0) continue;
+            lead = false;
+            names += hex[dgt];
+        }
+    }
+    return names.empty() ? "none" : names.substr(1);
+}
+
+namespace cxx_detail {
+
+/* The exact decimal string rounded to `prec` fraction digits, halves away
+ * from zero (the exact string tells a half from anything above it). */
+inline std::string fixed_decimal(number x, std::size_t prec) {
+    std::string s = to_string(x);
+    const std::size_t sign = s[0] == '-' ? 1 : 0;
+    std::size_t point = s.find('.');
+    if (point == std::string::npos) {
+        point = s.size();
+        s += '.';
+    }
+    std::string frac = s.substr(point + 1);
+    std::string digits = s.substr(sign, point - sign) + frac.substr(0, prec < frac.size() ? prec : frac.size());
+    digits.append(prec > frac.size() ? prec - frac.size() : 0, '0');
+    if (prec < frac.size() && frac[prec] >= '5') { // round the magnitude up, carrying leftwards
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) ++digits[i - 1];
+        else digits.insert(digits.begin(), '1');
+    }
+    const std::size_t int_len = digits.size() - prec;
+    std::string out = sign ? "-" : "";
+    out += digits.substr(0, int_len);
+    if (prec > 0) {
+        out += '.';
+        out.append(digits, int_len, std::string::npos);
+    }
+    return out;
+}
+
+/* The exact value in hexadecimal: "-0x1.8" for -1.5, "0x0" for zero. */
+inline std::string hex_value(number x, bool upper) {
+    const char *dig = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    auto hex_of = [&](std::uint64_t v) {
+        std::string h;
+        do {
+            h.insert(h.begin(), dig[v & 0xfu]);
+            v >>= 4;
+        } while (v);
+        return h;
+    };
+    const std::uint32_t mag = magnitude(x.mant());
+    std::string s = std::string(x.mant() < 0 ? "-" : "") + (upper ? "0X" : "0x");
+    if (x.iwl() >= 31) { // an integer: mag * 2^shift
+        const unsigned shift = x.iwl() - 31u;
+        s += hex_of(std::uint64_t(mag) << (shift % 4));
+        if (mag != 0) s.append(shift / 4, '0');
+        return s;
+    }
+    const unsigned f = 31u - x.iwl();
+    s += hex_of(mag >> f);
+    const unsigned pad = (4 - f % 4) % 4; // fraction bits up to a whole hex digit
+    std::uint64_t rest = (std::uint64_t(mag) & ((std::uint64_t(1) << f) - 1)) << pad;
+    if (rest == 0) return s;
+    std::string fr;
+    for (unsigned d = (f + pad) / 4; d-- > 0;) fr += dig[(rest >> (4 * d)) & 0xfu];
+    while (fr.back() == '0') fr.pop_back();
+    s += '.';
+    return s += fr;
+}
+
+/* The record part " {0xmantissa, iwl[, errors]}". */
+inline std::string record_part(number x) {
+    static const char hex[] = "0123456789abcdef";
+    const std::uint32_t m = static_cast<std::uint32_t>(x.mant());
+    std::string s = " {0x";
+    for (int sh = 28; sh >= 0; sh -= 4) s += hex[(m >> sh) & 0xfu];
+    s += ", " + to_decimal(x.iwl());
+    if (x.err() != 0) s += ", " + error_names(x.err());
+    return s + "}";
+}
+
+/* The text a format spec asks for: 's' short value, 'e' exact value, 'r' the
+ * stream form (short value and record). */
+inline std::string formatted(number x, char kind) {
+    if (kind == 'e') return to_string(x);
+    if (kind == 'r') return to_short_string(x) + record_part(x);
+    return to_short_string(x);
+}
+
+/* Parses "[s|e|r]" up to the closing brace; returns the kind, or 0 when the
+ * spec is anything else. */
+template <class It>
+constexpr char parse_kind(It &it, It end) {
+    char kind = 's';
+    if (it != end && (*it == 's' || *it == 'e' || *it == 'r')) kind = *it++;
+    return it == end || *it == '}' ? kind : 0;
+}
+
+inline constexpr const char *bad_spec =
+    "zelo::number formats as {} or {:s} (short value), {:e} (exact value) or {:r} (value and record)";
+
+} // namespace cxx_detail
+
+/* "value {0xmantissa, iwl}" with the short value, and the error bits by name
+ * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". The stream's
+ * flags choose the value's form: std::fixed gives precision() fraction digits
+ * rounded from the exact value (halves away from zero); std::hex the exact
+ * value in hexadecimal ("0x1.8", std::uppercase for "0X1.8"). std::scientific
+ * and std::hexfloat are ignored (a fixed-point value has no exponent), and so
+ * are showpos and showpoint. The width applies to the whole text. */
+inline std::ostream &operator<<(std::ostream &os, number x) {
+    const std::ios_base::fmtflags f = os.flags();
+    std::string v;
+    if ((f & std::ios_base::basefield) == std::ios_base::hex) {
+        v = cxx_detail::hex_value(x, (f & std::ios_base::uppercase) != 0);
+    } else if ((f & std::ios_base::floatfield) == std::ios_base::fixed) {
+        const std::streamsize p = os.precision();
+        v = cxx_detail::fixed_decimal(x, p < 0 ? 6 : static_cast<std::size_t>(p));
+    } else {
+        v = to_short_string(x);
+    }
+    return os << (v + cxx_detail::record_part(x));
+}
+
+/* Reads a number as a double would be read: leading blanks skipped (unless
+ * std::noskipws), an optional sign ('+' allowed), then the longest run of
+ * characters that can continue a decimal number, "inf", "infinity" or "nan";
+ * the text goes through zelo::from_chars. Text that from_chars does not accept
+ * whole sets failbit and leaves x alone. */
+inline std::istream &operator>>(std::istream &is, number &x) {
+    std::istream::sentry ok(is);
+    if (!ok) return is;
+    std::string text;
+    bool word = false; // inf / nan
+    for (;;) {
+        const std::istream::int_type c = is.peek();
+        if (c == std::istream::traits_type::eof()) {
+            is.clear(is.rdstate() & ~std::ios_base::failbit);
+            is.setstate(std::ios_base::eofbit);
+            break;
+        }
+        const char ch = std::istream::traits_type::to_char_type(c);
+        const bool digit = ch >= '0' && ch <= '9';
+        const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        const char prev = text.empty() ? '\0' : text.back();
+        bool take;
+        if (text.empty() || text == "-" || text == "+") {
+            take = digit || ch == '.' || letter || (text.empty() && (ch == '-' || ch == '+'));
+            word = letter;
+        } else if (word) {
+            take = letter;
+        } else {
+            take = digit || ch == '.' || ch == 'e' || ch == 'E' ||
+                   ((ch == '+' || ch == '-') && (prev == 'e' || prev == 'E'));
+        }
+        if (!take) break;
+        text += ch;
+        is.get();
+    }
+    std::string_view body(text);
+    if (!body.empty() && body[0] == '+') body.remove_prefix(1);
+    number v;
+    const char *first = body.data(), *last = body.data() + body.size();
+    auto res = from_chars(first, last, v);
+    if (body.empty() || res.ec != std::errc{} || res.ptr != last) {
+        is.setstate(std::ios_base::failbit);
+        return is;
+    }
+    x = v;
+    return is;
+}
+
+} // namespace zelo
+
+#if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
+/* std::format("{}", x): "{}" or "{:s}" the short value, "{:e}" the exact
+ * value, "{:r}" value and record as operator<< writes them. */
+template <>
+struct std::formatter<zelo::number, char> {
+    char kind = 's';
+    constexpr std::format_parse_context::iterator parse(std::format_parse_context &ctx) {
+        auto it = ctx.begin();
+        kind = zelo::cxx_detail::parse_kind(it, ctx.end());
+        if (kind == 0) throw std::format_error(zelo::cxx_detail::bad_spec);
+        return it;
+    }
+    template <class Context>
+    typename Context::iterator format(zelo::number x, Context &ctx) const {
+        const std::string s = zelo::cxx_detail::formatted(x, kind);
+        return std::copy(s.begin(), s.end(), ctx.out());
+    }
+};
+#endif
+
+#endif /* C++17 */
+#endif /* ZELO_TEXT_HPP */
