@@ -312,7 +312,6 @@ ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
     return isqrt32_seeded(a);
 #endif
 }
-}
 
 }  // namespace zelo::detail
 
