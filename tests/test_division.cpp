@@ -206,31 +206,31 @@ TEST(Primitives, ProductsAgainstMachine) {
     }
 }
 
-// The integer square root on both paths (Newton's with divisions; digit by
+// The integer square root on both paths (a seeded Newton step; digit by
 // digit without), against the double square root, exact here: a 32-bit square
 // root is at least 2^-33 relatively away from the next integer, far above the
 // rounding of a double. Every perfect square and its lower neighbour, then
 // random radicands of random length.
 TEST(Primitives, SquareRootAgainstDouble) {
     using zelo::detail::isqrt32_digits;
-    using zelo::detail::isqrt32_newton;
+    using zelo::detail::isqrt32_seeded;
     auto want = [](uint32_t a) { return uint32_t(std::sqrt(double(a))); };
     for (uint32_t k = 0; k <= 0xffffu; ++k) {
         for (uint32_t a : {k * k, k * k + k, k == 0 ? 0u : k * k - 1u}) {
             ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
-            ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
+            ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
         }
     }
     for (uint32_t a : {0xfffe0001u, 0xfffe0000u, 0xffffffffu}) {
         ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
-        ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
     }
     uint64_t state = 0xd1b54a32d192ed03ull;
     for (int i = 0; i < 1000000; ++i) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         const uint32_t a = uint32_t(state >> 32) >> ((state >> 8) & 31u);
         ASSERT_EQ(isqrt32_digits(a), want(a)) << a;
-        ASSERT_EQ(isqrt32_newton(a), want(a)) << a;
+        ASSERT_EQ(isqrt32_seeded(a), want(a)) << a;
     }
 }
 

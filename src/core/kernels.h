@@ -49,8 +49,8 @@ ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
 // room. Shifting the two's-complement mantissa equals shifting the magnitude.
 ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
     unsigned lz = clz32(mag(mant) | 1u);
-    unsigned sh = lz ? lz - 1u : 0u;
-    unsigned room = iwl ? iwl - 1u : 0u;
+    unsigned sh = lz - (lz != 0u);
+    unsigned room = iwl - (iwl != 0u);
     if (sh > room) sh = room;
     return rec_u(uint32_t(mant) << sh, iwl - sh, err);
 }
@@ -87,13 +87,14 @@ ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) {
     return r;
 }
 
-// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own negation).
+// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own
+// negation), neither with a branch.
 ZELO_INLINE constexpr zelo_t neg(zelo_t a) {
     zelo_t r = rec(wrap_neg(a.mant), a.iwl, a.err);
     ZELO_STEP1("neg", a, r);
     return r;
 }
-ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return a.mant < 0 ? rec(wrap_neg(a.mant), a.iwl, a.err) : a; }
+ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return rec_u(mag(a.mant), a.iwl, a.err); }
 
 // The magnitude of a as a non-negative record of the same value where one
 // exists: the mantissa -2^31 becomes {2^30, iwl + 1} below word length 31 and
@@ -173,6 +174,8 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
 
 // Two mantissas at the coarser operand's resolution: the finer one is shifted
 // right (toward -inf), the other by 0. Comparing them compares the values.
+// Both shift counts are selects, not a branch on which operand is finer (that
+// is data).
 struct Aligned {
     int32_t x, y;
 };
@@ -180,9 +183,9 @@ ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
     int d = int(a.iwl) - int(b.iwl);
     int32_t x = a.mant, y = b.mant;
     if (unsigned(d + 31) <= 62u) [[likely]] {      // |d| <= 31: every pair of valid word lengths
-        if (d < 0) x >>= -d;
-        else y >>= d;
-        return {x, y};
+        unsigned sx = d < 0 ? unsigned(-d) : 0u;
+        unsigned sy = d > 0 ? unsigned(d) : 0u;
+        return {x >> sx, y >> sy};
     }
     return {d < 0 ? sar(x, 31) : x, d < 0 ? y : sar(y, 31)};   // raw records far apart
 }

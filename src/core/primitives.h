@@ -85,9 +85,12 @@ ZELO_INLINE constexpr int32_t sar(int32_t v, unsigned n) { return v >> (n < 31u 
 // Logical right shift for any distance: 32 or more gives 0.
 ZELO_INLINE constexpr uint32_t shr(uint32_t v, unsigned n) { return n < 32u ? v >> n : 0u; }
 
-// |v| as an unsigned number; exact for -2^31 as well.
+// |v| as an unsigned number; exact for -2^31 as well. Written with the sign
+// mask rather than a comparison, so that no compiler turns it into a branch
+// on the sign (mixed-sign operands would mispredict half the time).
 ZELO_INLINE constexpr uint32_t mag(int32_t v) {
-    return v < 0 ? 0u - uint32_t(v) : uint32_t(v);
+    uint32_t s = uint32_t(v >> 31);
+    return (uint32_t(v) ^ s) - s;
 }
 
 // Two's-complement negation modulo 2^32: -(-2^31) is -2^31, without signed overflow.
@@ -219,26 +222,65 @@ ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
     return udiv64_32_digits(n, d);
 #elif defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
     return udiv64_32_recip(n, d);
+#elif defined(__x86_64__) && defined(__GNUC__)
+    // The quotient fits in 32 bits, so the 64/32 divide instruction applies;
+    // n / d in C++ would be the slower 128/64 one.
+    if (__builtin_is_constant_evaluated()) return uint32_t(n / d);
+    uint32_t q, r;
+    __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(uint32_t(n)), "d"(uint32_t(n >> 32)), "rm"(d));
+    return q;
 #else
     return uint32_t(n / d);
 #endif
 }
 
-// floor(sqrt(a)) by Newton's iteration from an estimate r0 >= floor(sqrt(a)).
-// From any such estimate the iteration decreases strictly until it reaches the
-// root and stops as soon as the next estimate does not decrease, which also ends
-// the 1-cycle between floor(sqrt(a)) and floor(sqrt(a)) + 1; so the result does
-// not depend on the estimate. r0 is the first Newton step from 2^k >= sqrt(a),
-// k = ceil(bits/2), where dividing by 2^k is a shift (AM-GM keeps it >= the root).
-ZELO_INLINE constexpr uint32_t isqrt32_newton(uint32_t a) {
-    if (a < 2u) return a;
-    unsigned k = (33u - clz32(a)) / 2u;           // 1 ... 16
-    uint32_t r = ((a >> k) + (uint32_t(1) << k)) / 2u;
+// floor(sqrt(m)) for any 64-bit m, by Newton's iteration from above: from an
+// estimate r >= floor(sqrt(m)) the iteration decreases strictly until it
+// reaches the root and stops as soon as the next estimate does not decrease.
+// For constant tables only (each step divides).
+constexpr uint64_t isqrt64_slow(uint64_t m) {
+    if (m < 2u) return m;
+    uint64_t r = m / 2u + 1u;
+    if (r > 0xffffffffu) r = 0xffffffffu;      // floor(sqrt(2^64 - 1)) < 2^32
     for (;;) {
-        uint32_t next = (r + a / r) / 2u;
+        uint64_t next = (r + m / r) / 2u;
         if (next >= r) return r;
         r = next;
     }
+}
+
+// ceil(sqrt((i + 65) 2^24)) for i = 0 ... 191 (the last one, 2^16, taken as
+// 2^16 - 1): no less than the root of any n in [2^30, 2^32) with
+// n >> 24 = i + 64, and within 257 of it.
+struct IsqrtSeeds {
+    uint16_t v[192];
+};
+inline constexpr IsqrtSeeds isqrt_seeds = [] {
+    IsqrtSeeds t{};
+    for (unsigned i = 0; i < 192; ++i) {
+        uint64_t m = uint64_t(i + 65u) << 24;
+        uint64_t r = isqrt64_slow(m);
+        r = r * r == m ? r : r + 1u;
+        t.v[i] = uint16_t(r < 0xffffu ? r : 0xffffu);
+    }
+    return t;
+}();
+
+// floor(sqrt(a)) with one divide. a is scaled by 4^j into n in [2^30, 2^32),
+// whose root is seeded from its top 8 bits and refined by one Newton step from
+// above; that lands within 2 above the root (the seed is within 257 of it, so
+// the step is within 257^2 / 2^16 + 1), and two exact corrections reach it.
+// The root of a is then the root of n shifted right by j, as
+// floor(floor(x) / 2^j) = floor(x / 2^j).
+ZELO_INLINE constexpr uint32_t isqrt32_seeded(uint32_t a) {
+    if (a < 2u) return a;
+    unsigned j = clz32(a) / 2u;
+    uint32_t n = a << (2u * j);
+    uint32_t r = isqrt_seeds.v[(n >> 24) - 64u];    // r >= floor(sqrt(n))
+    r = (r + n / r) / 2u;                            // floor(sqrt(n)) <= r <= floor(sqrt(n)) + 2
+    r -= uint64_t(r) * r > n;
+    r -= uint64_t(r) * r > n;
+    return r >> j;
 }
 
 // floor(sqrt(a)) digit by digit, one root bit per two bits of a, with shifts
@@ -267,7 +309,7 @@ ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
 #if (defined(__arm__) && !defined(__ARM_FEATURE_IDIV)) || defined(ZELO_PORTABLE_DIVISION)
     return isqrt32_digits(a);
 #else
-    return isqrt32_newton(a);
+    return isqrt32_seeded(a);
 #endif
 }
 
