@@ -2,8 +2,8 @@
  * zelo: fixed-point arithmetic with a word length and an error set per value.
  *
  * A zelo_t stands for mant * 2^(iwl - 31): iwl ("integer word length") is how
- * many of the 32 mantissa bits, the sign bit included, lie left of the binary
- * point, so a record of word length i covers -2^i ... 2^i - 2^(i-31) in steps
+ * many integer bits lie left of the binary point besides the sign bit, so a
+ * record of word length i covers -2^i ... 2^i - 2^(i-31) in steps
  * of 2^(i-31). Valid word lengths are 0 ... 31. Every operation chooses the
  * word length of its result and then normalizes it (shifts the mantissa left
  * as far as its magnitude allows). A result that needs more than 31 integer
