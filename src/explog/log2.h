@@ -108,7 +108,7 @@ ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     }
     unsigned err = unsigned(x.err) | y.err;
     if (eq(x, kZero)) return saturate(true, err | kDomain);     // log2 0: zelo_min
-    zelo_t n = normalize(x);
+    zelo_t n = normalize_pos(uint32_t(x.mant), x.iwl, x.err);   // x > 0 here: as normalize(x)
     ZELO_STEP1("normalize", x, n);
     x = n;
     if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero
