@@ -39,8 +39,10 @@ void one_line(zelo_calc::Session &session, std::string_view line) {
         CHECK(j.back() == '\n' && j.find('\n') == j.size() - 1, line);
         return;
     }
+    // Traced with the steps inside the elementary functions (--steps), which
+    // change no result.
     std::vector<zelo_calc::TraceCall> trace;
-    zelo_calc::Value traced = zelo_calc::evaluate(*p.root, &trace, &session);
+    zelo_calc::Value traced = zelo_calc::evaluate(*p.root, &trace, &session, true);
     zelo_calc::Value plain = zelo_calc::evaluate(*p.root, nullptr, &session);
     CHECK(traced.kind == plain.kind, line);
     if (plain.kind == zelo_calc::Kind::Record)
