@@ -2,7 +2,7 @@
  * zelo_fmt.hpp: fmt::formatter for zelo::number, for programs that use the
  * {fmt} library (Debian: libfmt-dev). fmt::format("{}", x) and "{:s}" give the
  * short value, "{:e}" the exact value, "{:r}" value and record as operator<<
- * writes them; any other spec is a format error (at compile time where fmt
+ * writes them; any other specifier is a format error (at compile time where fmt
  * checks format strings).
  */
 #ifndef ZELO_FMT_HPP

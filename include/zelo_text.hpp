@@ -452,7 +452,7 @@ inline std::string record_part(number x) {
     return s + "}";
 }
 
-/* The text a format spec asks for: 's' short value, 'e' exact value, 'r' the
+/* The text a format specifier asks for: 's' short value, 'e' exact value, 'r' the
  * stream form (short value and record). */
 inline std::string formatted(number x, char kind) {
     if (kind == 'e') return to_string(x);
@@ -461,7 +461,7 @@ inline std::string formatted(number x, char kind) {
 }
 
 /* Parses "[s|e|r]" up to the closing brace; returns the kind, or 0 when the
- * spec is anything else. */
+ * specifier is anything else. */
 template <class It>
 constexpr char parse_kind(It &it, It end) {
     char kind = 's';

@@ -1,5 +1,5 @@
 // fmt::formatter for zelo::number (zelo_fmt.hpp): the three forms, and the
-// refusal of every other spec.
+// refusal of every other specifier.
 #include "support.h"
 
 #include <zelo_fmt.hpp>
@@ -29,9 +29,9 @@ TEST(Fmt, Forms) {
 
 TEST(Fmt, OtherSpecsAreErrors) {
     number x = 1;
-    for (const char *spec : {"{:x}", "{:>8}", "{:.3}", "{:ss}", "{:e3}"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_THROW((void)fmt::format(fmt::runtime(spec), x), fmt::format_error);
+    for (const char *fs : {"{:x}", "{:>8}", "{:.3}", "{:ss}", "{:e3}"}) {
+        SCOPED_TRACE(fs);
+        EXPECT_THROW((void)fmt::format(fmt::runtime(fs), x), fmt::format_error);
     }
 }
 
