@@ -34,26 +34,14 @@ struct StepSink {
 StepSink set_step_sink(StepSink sink) noexcept;
 void report_step(const Step &step) noexcept;
 
-#define ZELO_STEP1(op, a, r)                                                             \
-    (__builtin_is_constant_evaluated()                                                    \
-         ? void(0)                                                                        \
-         : ::zelo::detail::report_step(::zelo::detail::Step{op, 1, {a, a}, r, true, 0, false}))
-#define ZELO_STEP2(op, a, b, r)                                                          \
-    (__builtin_is_constant_evaluated()                                                    \
-         ? void(0)                                                                        \
-         : ::zelo::detail::report_step(::zelo::detail::Step{op, 2, {a, b}, r, true, 0, false}))
-#define ZELO_NOTE(text)                                                                  \
-    (__builtin_is_constant_evaluated()                                                    \
-         ? void(0)                                                                        \
-         : ::zelo::detail::report_step(::zelo::detail::Step{text, 0, {}, {}, false, 0, false}))
-#define ZELO_NOTE_VALUE(text, v)                                                         \
-    (__builtin_is_constant_evaluated()                                                    \
-         ? void(0)                                                                        \
-         : ::zelo::detail::report_step(::zelo::detail::Step{text, 0, {}, {}, false, long(v), true}))
-#define ZELO_NOTE_RECORD(text, r)                                                        \
-    (__builtin_is_constant_evaluated()                                                    \
-         ? void(0)                                                                        \
-         : ::zelo::detail::report_step(::zelo::detail::Step{text, 0, {}, r, true, 0, false}))
+// Every hook reports one Step, never while a constant is being evaluated.
+#define ZELO_REPORT_STEP(...) \
+    (__builtin_is_constant_evaluated() ? void(0) : ::zelo::detail::report_step(::zelo::detail::Step{__VA_ARGS__}))
+#define ZELO_STEP1(op, a, r) ZELO_REPORT_STEP(op, 1, {a, a}, r, true, 0, false)
+#define ZELO_STEP2(op, a, b, r) ZELO_REPORT_STEP(op, 2, {a, b}, r, true, 0, false)
+#define ZELO_NOTE(text) ZELO_REPORT_STEP(text, 0, {}, {}, false, 0, false)
+#define ZELO_NOTE_VALUE(text, v) ZELO_REPORT_STEP(text, 0, {}, {}, false, long(v), true)
+#define ZELO_NOTE_RECORD(text, r) ZELO_REPORT_STEP(text, 0, {}, r, true, 0, false)
 #else
 inline constexpr bool kFixedPaths = true;
 #define ZELO_STEP1(op, a, r) ((void)0)
