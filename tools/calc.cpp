@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -892,25 +893,19 @@ private:
         bool inner = steps_ && has_inner_steps(f->library);
         switch (f->shape) {
             case Shape::Unary: {
-                zelo_t r;
-                if (inner) {
-                    StepRecorder rec(pending_steps_);
-                    r = f->unary(a.rec);
-                } else {
-                    r = f->unary(a.rec);
-                }
+                std::optional<StepRecorder> steps;
+                if (inner) steps.emplace(pending_steps_);
+                zelo_t r = f->unary(a.rec);
+                steps.reset();
                 return record_call(f->library, r, {a.rec}, f->ref(a.ref), f->ref(x),
                                    f->unary == call_trunc ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
             }
             case Shape::Binary: {
                 Value b = eval(*n.args[1]);
-                zelo_t r;
-                if (inner) {
-                    StepRecorder rec(pending_steps_);
-                    r = f->binary(a.rec, b.rec);
-                } else {
-                    r = f->binary(a.rec, b.rec);
-                }
+                std::optional<StepRecorder> steps;
+                if (inner) steps.emplace(pending_steps_);
+                zelo_t r = f->binary(a.rec, b.rec);
+                steps.reset();
                 return record_call(f->library, r, {a.rec, b.rec}, std::pow(a.ref, b.ref),
                                    std::pow(x, record_value(b.rec)));
             }
