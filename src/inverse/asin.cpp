@@ -8,8 +8,6 @@ using namespace zelo::detail;
 
 namespace {
 
-constexpr zelo_t kDomainAnswer = saturate(false, kDomain);      // |x| > 1, with x's bits
-
 // sqrt(1 - x^2)
 ZELO_INLINE constexpr zelo_t cofactor(zelo_t x) { return sqrt_kernel(sub(kOne, mul(x, x))); }
 
@@ -17,16 +15,17 @@ ZELO_INLINE constexpr zelo_t cofactor(zelo_t x) { return sqrt_kernel(sub(kOne, m
 
 extern "C" {
 
-// The exact answers and the domain answer carry the argument's bits.
+// The exact answers and the domain answer (|x| > 1: zelo_max) carry the
+// argument's bits.
 zelo_t zelo_asin(zelo_t x) noexcept {
     zelo_t a = abs_exact(x);
-    if (gtr(a, kOne)) return with_bits(kDomainAnswer, x.err);
+    if (gtr(a, kOne)) return saturate(false, x.err | kDomain);
     if (eq(a, kOne)) return with_bits(lss(x, kZero) ? kMinusHalfPi : kHalfPi, x.err);
     return atan_eval(div(x, cofactor(x)));
 }
 
 zelo_t zelo_acos(zelo_t x) noexcept {
-    if (gtr(abs_exact(x), kOne)) return with_bits(kDomainAnswer, x.err);
+    if (gtr(abs_exact(x), kOne)) return saturate(false, x.err | kDomain);
     if (eq(x, kZero)) return with_bits(kHalfPi, x.err);
     if (eq(x, kOne)) return with_bits(kZero, x.err);
     if (eq(x, kMinusOne)) return with_bits(kPi, x.err);
