@@ -120,60 +120,59 @@ ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
     uint32_t n = ym >> (30u - ai);                         // floor(y) < 8
     unsigned fi = 32u - clz32(n | 1u);                     // 1, 2 or 3
     uint32_t fm = (ym & (0x7fffffffu >> (ai + 1u))) << (ai + 1u - fi);
-    if (n & 1u) {
-        // 1 - f at word length fi + 1, in (0, 1]: normalizes to word length 1
-        fm = ((0x40000000u >> fi) - (fm >> 1)) << fi;
-        fi = 1;
-    }
-    return CircSplit{n, fm, fi};
+    // odd octants: 1 - f at word length fi + 1, in (0, 1]: normalizes to word length 1
+    bool odd = (n & 1u) != 0;
+    uint32_t fo = ((0x40000000u >> fi) - (fm >> 1)) << fi;
+    return CircSplit{n, pick(odd, fo, fm), pick(odd, 1u, fi)};
 }
 
-// z = f^2 and z^2, both at word length 1, for f at word length FI (1, 2 or 3:
-// a compile-time constant, so that every shift of the kernels is one too).
+// z = f^2 and z^2, both at word length 1, for f at word length fi (1, 2 or 3).
 struct CircPowers {
     int32_t zm, z2m;
 };
-template <unsigned FI>
-ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm) {
-    // z = f^2 at word length 2 FI, below 1: normalizes to word length 1.
-    int64_t pz = int64_t(fm >> FI) * int64_t(fm >> FI);
-    int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * FI)) << (2u * FI - 1u));
+ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
+    // z = f^2 at word length 2 fi, below 1: normalizes to word length 1.
+    int64_t pz = int64_t(fm >> fi) * int64_t(fm >> fi);
+    int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * fi)) << (2u * fi - 1u));
     // z^2 at word length 2, below 1: word length 1.
     int32_t z2m = int32_t(uint32_t((int64_t(zm >> 1) * int64_t(zm >> 1)) >> 29) << 1);
     return {zm, z2m};
 }
 
-// The sine kernel: mantissa at word length 1.
-template <unsigned FI>
-ZELO_INLINE constexpr uint32_t sin_kernel(uint32_t fm, CircPowers z) {
-    // c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4,
-    // whose normalization the sum with c0 at word length 7 undoes: it adds
-    // (c1 z) >> 3. Both sums lie in [32, 64): word length 6.
-    int32_t t2 = int32_t((int64_t(sin_coef[2].mant >> 1) * z.z2m) >> 30);
-    int32_t t1 = int32_t((int64_t(sin_coef[1].mant >> 1) * (z.zm >> 3)) >> 27);
-    int32_t s1 = (sin_coef[0].mant >> 1) + (t1 >> 3);
-    uint32_t num = uint32_t(s1 + (t2 >> 6)) << 1;
-    // q = den + z in [67.25, 68.25): word length 7.
-    uint32_t q = uint32_t((sin_den.mant >> 1) + (z.zm >> 7)) << 1;
-    // num / q: dividend aligned to word length 7; quotient in (0.70, 0.79)
-    // at word length 7, normalized to word length 1.
-    uint32_t r = udiv64_32(uint64_t(num >> 1) << 24, q) << 6;
-    // f * r at word length FI + 1, below 0.79: word length 1.
-    return uint32_t((int64_t(fm >> 1) * int64_t(r >> FI)) >> (30u - FI)) << FI;
-}
+// The two kernels share one shape; what differs is read from this table, indexed
+// by the kernel, so that the choice is a load and not a branch on the octant.
+//   c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4 (sine)
+//   or 5 (cosine), whose normalization the sum with c0 at word length 7 (6)
+//   undoes: it adds (c1 z) >> 3 (>> 2). Both sums lie in [32, 64): word length 6.
+//   q = den + z in [67.25, 68.25) (sine: word length 7) or c0 + z in [47.68,
+//   48.69) (cosine: word length 6). num / q with the dividend aligned to q's
+//   word length: the sine's quotient lies in (0.70, 0.79) at word length 7, the
+//   cosine's in (0.69, 1.01] at word length 6; both normalize to word length 1.
+struct CircKernel {
+    int32_t c0h, c1h, c2h, qh;       // mantissas >> 1 of c0, c1, c2 and q's constant
+    unsigned z1sh, t1sh, s1sh;       // c1 z = (c1h (zm >> z1sh)) >> t1sh, added >> s1sh
+    unsigned qsh, nsh, rsh;          // q adds zm >> qsh; dividend num/2 << nsh; quotient << rsh
+};
+inline constexpr CircKernel circ_kernel_table[2] = {
+    {cos_coef[0].mant >> 1, cos_coef[1].mant >> 1, cos_coef[2].mant >> 1, cos_coef[0].mant >> 1,
+     4, 26, 2, 6, 26, 5},
+    {sin_coef[0].mant >> 1, sin_coef[1].mant >> 1, sin_coef[2].mant >> 1, sin_den.mant >> 1,
+     3, 27, 3, 7, 24, 6},
+};
 
-// The cosine kernel: mantissa at word length 1.
-ZELO_INLINE constexpr uint32_t cos_kernel(CircPowers z) {
-    // As in the sine kernel with c1 z at word length 5 (adds (c1 z) >> 2);
-    // both sums lie in [32, 64): word length 6.
-    int32_t t2 = int32_t((int64_t(cos_coef[2].mant >> 1) * z.z2m) >> 30);
-    int32_t t1 = int32_t((int64_t(cos_coef[1].mant >> 1) * (z.zm >> 4)) >> 26);
-    int32_t s1 = (cos_coef[0].mant >> 1) + (t1 >> 2);
-    uint32_t num = uint32_t(s1 + (t2 >> 6)) << 1;
-    // q = c0 + z in [47.68, 48.69): word length 6.
-    uint32_t q = uint32_t((cos_coef[0].mant >> 1) + (z.zm >> 6)) << 1;
-    // num / q at word length 6, in (0.69, 1.01]: word length 1.
-    return udiv64_32(uint64_t(num) << 25, q) << 5;
+// The sine kernel (sine) or the cosine kernel at word length 1, for f at word
+// length fi.
+ZELO_INLINE constexpr uint32_t circ_kernel(uint32_t fm, unsigned fi, CircPowers z, bool sine) {
+    const CircKernel &k = circ_kernel_table[sine];
+    int32_t t2 = int32_t((int64_t(k.c2h) * z.z2m) >> 30);
+    int32_t t1 = int32_t((int64_t(k.c1h) * (z.zm >> k.z1sh)) >> k.t1sh);
+    int32_t s1 = k.c0h + (t1 >> k.s1sh);
+    uint32_t numh = uint32_t(s1 + (t2 >> 6));                       // num / 2, in [2^30, 2^31)
+    uint32_t q = uint32_t(k.qh + (z.zm >> k.qsh)) << 1;
+    uint32_t r = udiv64_32(uint64_t(numh) << k.nsh, q) << k.rsh;
+    // The sine kernel ends with f * r at word length fi + 1, below 0.79: word length 1.
+    uint32_t fr = uint32_t((int64_t(fm >> 1) * int64_t(r >> fi)) >> (30u - fi)) << fi;
+    return pick(sine, fr, r);
 }
 
 // The kernel of octant m (first) and, when kBoth, that of octant m + 2 (second;
@@ -181,14 +180,12 @@ ZELO_INLINE constexpr uint32_t cos_kernel(CircPowers z) {
 struct KernelPair {
     uint32_t first, second;
 };
-template <unsigned FI, bool kBoth>
-ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, bool sine) {
-    CircPowers z = circ_powers<FI>(fm);
-    if constexpr (kBoth) {
-        uint32_t ks = sin_kernel<FI>(fm, z), kc = cos_kernel(z);
-        return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
-    }
-    return {sine ? sin_kernel<FI>(fm, z) : cos_kernel(z), 0};
+template <bool kBoth>
+ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, unsigned fi, bool sine) {
+    CircPowers z = circ_powers(fm, fi);
+    uint32_t first = circ_kernel(fm, fi, z, sine);
+    if constexpr (kBoth) return {first, circ_kernel(fm, fi, z, !sine)};
+    return {first, 0};
 }
 
 // octant() for the records octant_fixed_applies to, at word length 1 with x's
@@ -198,9 +195,7 @@ ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
     CircSplit c = circ_split(mag(x.mant), x.iwl);
     unsigned m = (c.n + d) & 7u;
     bool sine = sine_octant(m);
-    KernelPair k = c.fi == 1u   ? circ_kernels<1, kBoth>(c.fm, sine)
-                   : c.fi == 2u ? circ_kernels<2, kBoth>(c.fm, sine)
-                                : circ_kernels<3, kBoth>(c.fm, sine);
+    KernelPair k = circ_kernels<kBoth>(c.fm, c.fi, sine);
     uint32_t s = (m >= 4) != (d == 0 && x.mant < 0) ? 0u - k.first : k.first;
     uint32_t co = ((m + 2u) & 7u) >= 4 ? 0u - k.second : k.second;
     return {rec_u(s, 1, x.err), rec_u(co, 1, x.err)};

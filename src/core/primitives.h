@@ -101,6 +101,13 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
     return int32_t(neg ? 0u - v : v);
 }
 
+// a where c holds, else b: a blend through c's mask, which compilers keep as a
+// select, for choices on data that does not predict (which octant, which range).
+ZELO_INLINE constexpr uint32_t pick(bool c, uint32_t a, uint32_t b) {
+    uint32_t m = 0u - uint32_t(c);
+    return (a & m) | (b & ~m);
+}
+
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
 // to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all;
 // the simplest of the paths, kept as the division test's second reference.
