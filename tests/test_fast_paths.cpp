@@ -4,6 +4,7 @@
 // ranges the fixed paths rely on (octant boundaries, the largest angle and
 // fraction, the divisor reaching 1 in the log2 series).
 #include "circular/octant.h"
+#include "circular/tan.h"
 #include "explog/exp.h"
 #include "explog/log2.h"
 #include "inverse/atan.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,42 @@ TEST(FastPaths, Log2Series) {
         [](const Log2Arg &a) { return log2_series_fixed(a.y, a.u); },
         [](const Log2Arg &a) { return log2_series_general(a.y, a.u); },
         [](const Log2Arg &a) { return "u = " + to_string(a.u) + ", y = " + to_string(a.y); });
+}
+
+TEST(FastPaths, TangentQuotient) {
+    // the octants of angles around every multiple of pi/4 (where sine or cosine
+    // crosses 1 and 0), and pairs at word length 1 at the edges the fixed
+    // quotient relies on: |c| at 1 and just below, |c| near 2^-29, either sign
+    std::vector<Octant> args;
+    for (int32_t m : around({0, 0x1921fb54, 0x3243f6a8, 0x4b65f1fc, 0x6487ed51}, 0, 0x6487ed51))
+        for (int32_t sign : {1, -1}) args.push_back(octant<true>(R(uint32_t(sign * m), 3, unsigned(m & 1)), 0));
+    for (int64_t c : {int64_t(0x40000000), int64_t(0x3fffffff), int64_t(0x40a3d70a), int64_t(3), int64_t(2),
+                      int64_t(1), int64_t(0x7fffffff), int64_t(-0x80000000LL) + 1})
+        for (int64_t s : {int64_t(0x40000000), int64_t(-0x40000000), int64_t(1), int64_t(0x7fffffff),
+                          int64_t(-0x80000000LL) + 1, int64_t(0x2d413ccd)})
+            for (int32_t sign : {1, -1})
+                args.push_back({R(uint32_t(s), 1, OVF), R(uint32_t(sign * c), 1, UNF)});
+    expect_same(
+        "tan_quotient", args, [](const Octant &a) { return tan_quotient_fixed_applies(a); },
+        [](const Octant &a) { return tan_quotient_fixed(a); }, [](const Octant &a) { return quotient(a.s, a.c); },
+        [](const Octant &a) { return "s = " + to_string(a.s) + ", c = " + to_string(a.c); });
+}
+
+TEST(FastPaths, Log2Evaluation) {
+    // positive records at word lengths 0 ... 31 around 2^-23 (the lowest the fixed
+    // evaluation takes), 1/2, 1, 2 and 2^24 (past its top), and at powers of two
+    // between, so every range of the three and both ends of each are reached
+    std::vector<zelo_t> args;
+    for (unsigned wl = 0; wl <= 31; ++wl) {
+        double unit = double(int64_t(1) << (31 - wl));
+        std::vector<int64_t> points;
+        for (int e = -24; e <= 25; ++e) points.push_back(int64_t(std::ldexp(unit, e)));
+        points.push_back(int64_t(0.7071067811865476 * unit));
+        for (int32_t m : around(points, 1, 0x7fffffff)) args.push_back(R(uint32_t(m), wl, unsigned(m & 7)));
+    }
+    expect_same(
+        "log2", args, [](zelo_t x) { return log2_fixed_applies(x); }, [](zelo_t x) { return log2_fixed(x); },
+        [](zelo_t x) { return log2_general(x); }, [](zelo_t x) { return "x = " + to_string(x); });
 }
 
 }  // namespace

@@ -96,11 +96,15 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 // |x| <= 2pi, compared at the coarser of the two resolutions as gtr does, at a
 // word length up to 30 and a mantissa other than -2^31 (whose magnitude needs
 // one more bit). Then y = 4/pi |x| < 8: 4/pi and 2pi are both truncated.
+// Both resolutions in one comparison, in units of 2^-(31 - 3 + 3): at a word
+// length up to 3 the truncated |x| is at most T when |x| 2^iwl <= 8 T + 7; from
+// 4 on |x| 2^iwl is a multiple of 16, of which none lies in (8 T, 8 T + 7].
+// (A test per resolution is a branch on the angle's word length, which angles
+// in [0, 2pi) mispredict.)
 ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
     uint32_t am = mag(x.mant);
     if (!kFixedPaths || x.iwl > 30u || x.mant == kMantMin) return false;
-    return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(kTwoPi.mant)
-                       : am <= (uint32_t(kTwoPi.mant) >> (x.iwl - 3u));
+    return (uint64_t(am) << x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
 }
 
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
@@ -115,11 +119,12 @@ ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
     // value below 2^(1 + ai), so the shifted product fits in 31 bits.
     int64_t p = int64_t(kFourOverPi.mant >> ai) * int64_t(am >> 1);
     // Normalizing y (as normalize31) brings it to word length fi, the bit length
-    // of floor(y) (at least 1); f = frac(y) keeps that word length.
+    // of floor(y) (at least 1); f = frac(y) keeps that word length: its 30 - ai
+    // fraction bits, moved up to bit 30 and back down by fi.
     uint32_t ym = uint32_t(p >> (30u - ai));
     uint32_t n = ym >> (30u - ai);                         // floor(y) < 8
     unsigned fi = 32u - clz32(n | 1u);                     // 1, 2 or 3
-    uint32_t fm = (ym & (0x7fffffffu >> (ai + 1u))) << (ai + 1u - fi);
+    uint32_t fm = (uint32_t(ym << (ai + 1u)) & 0x7fffffffu) >> fi;
     // odd octants: 1 - f at word length fi + 1, in (0, 1]: normalizes to word length 1
     bool odd = (n & 1u) != 0;
     uint32_t fo = ((0x40000000u >> fi) - (fm >> 1)) << fi;
@@ -139,38 +144,39 @@ ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
     return {zm, z2m};
 }
 
-// The two kernels share one shape; what differs is read from this table, indexed
-// by the kernel, so that the choice is a load and not a branch on the octant.
-//   c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4 (sine)
-//   or 5 (cosine), whose normalization the sum with c0 at word length 7 (6)
-//   undoes: it adds (c1 z) >> 3 (>> 2). Both sums lie in [32, 64): word length 6.
+// The two kernels share one shape; what differs is read from this table,
+// indexed by the kernel, so that the octant's kernel is a load and not a
+// branch on data.
+//   c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4
+//   (sine) or 5 (cosine), whose normalization the sum with c0 at word length 7
+//   (6) undoes: it adds (c1 z) >> 3 (>> 2), i.e. the product shifted right by
+//   30 (28) in all. Both sums lie in [32, 64): word length 6.
 //   q = den + z in [67.25, 68.25) (sine: word length 7) or c0 + z in [47.68,
-//   48.69) (cosine: word length 6). num / q with the dividend aligned to q's
-//   word length: the sine's quotient lies in (0.70, 0.79) at word length 7, the
-//   cosine's in (0.69, 1.01] at word length 6; both normalize to word length 1.
+//   48.69) (cosine: word length 6), the dividend num aligned to it. The sine's
+//   quotient lies in (0.70, 0.79) at word length 7, the cosine's in (0.69,
+//   1.01] at word length 6; both normalize to word length 1.
 struct CircKernel {
     int32_t c0h, c1h, c2h, qh;       // mantissas >> 1 of c0, c1, c2 and q's constant
-    unsigned z1sh, t1sh, s1sh;       // c1 z = (c1h (zm >> z1sh)) >> t1sh, added >> s1sh
-    unsigned qsh, nsh, rsh;          // q adds zm >> qsh; dividend num/2 << nsh; quotient << rsh
+    uint8_t zsh, psh, qsh, nsh, rsh; // c1 z = (c1h (zm >> zsh)) >> psh; q adds
+                                     // zm >> qsh; dividend (num / 2) << nsh; quotient << rsh
 };
 inline constexpr CircKernel circ_kernel_table[2] = {
     {cos_coef[0].mant >> 1, cos_coef[1].mant >> 1, cos_coef[2].mant >> 1, cos_coef[0].mant >> 1,
-     4, 26, 2, 6, 26, 5},
+     4, 28, 6, 26, 5},
     {sin_coef[0].mant >> 1, sin_coef[1].mant >> 1, sin_coef[2].mant >> 1, sin_den.mant >> 1,
-     3, 27, 3, 7, 24, 6},
+     3, 30, 7, 24, 6},
 };
 
 // The sine kernel (sine) or the cosine kernel at word length 1, for f at word
-// length fi.
+// length fi; the sine's ends with f * r at word length fi + 1, below 0.79:
+// word length 1.
 ZELO_INLINE constexpr uint32_t circ_kernel(uint32_t fm, unsigned fi, CircPowers z, bool sine) {
     const CircKernel &k = circ_kernel_table[sine];
-    int32_t t2 = int32_t((int64_t(k.c2h) * z.z2m) >> 30);
-    int32_t t1 = int32_t((int64_t(k.c1h) * (z.zm >> k.z1sh)) >> k.t1sh);
-    int32_t s1 = k.c0h + (t1 >> k.s1sh);
-    uint32_t numh = uint32_t(s1 + (t2 >> 6));                       // num / 2, in [2^30, 2^31)
+    int32_t t2 = int32_t((int64_t(k.c2h) * z.z2m) >> 36);
+    int32_t t1 = int32_t((int64_t(k.c1h) * (z.zm >> k.zsh)) >> k.psh);
+    uint32_t numh = uint32_t(k.c0h + t1 + t2);                     // num / 2, in [2^30, 2^31)
     uint32_t q = uint32_t(k.qh + (z.zm >> k.qsh)) << 1;
     uint32_t r = udiv64_32(uint64_t(numh) << k.nsh, q) << k.rsh;
-    // The sine kernel ends with f * r at word length fi + 1, below 0.79: word length 1.
     uint32_t fr = uint32_t((int64_t(fm >> 1) * int64_t(r >> fi)) >> (30u - fi)) << fi;
     return pick(sine, fr, r);
 }
@@ -183,9 +189,12 @@ struct KernelPair {
 template <bool kBoth>
 ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, unsigned fi, bool sine) {
     CircPowers z = circ_powers(fm, fi);
-    uint32_t first = circ_kernel(fm, fi, z, sine);
-    if constexpr (kBoth) return {first, circ_kernel(fm, fi, z, !sine)};
-    return {first, 0};
+    if constexpr (kBoth) {
+        // both kernels, each with its constants known
+        uint32_t ks = circ_kernel(fm, fi, z, true), kc = circ_kernel(fm, fi, z, false);
+        return {pick(sine, ks, kc), pick(sine, kc, ks)};
+    }
+    return {circ_kernel(fm, fi, z, sine), 0};
 }
 
 // octant() for the records octant_fixed_applies to, at word length 1 with x's
@@ -227,7 +236,8 @@ template <bool kBoth>
 // kBoth also sin(|x| + (d + 2) pi/4) as .c, the cosine when d = 0.
 template <bool kBoth>
 ZELO_INLINE constexpr Octant octant(zelo_t x, unsigned d) {
-    if (octant_fixed_applies(x)) [[likely]] return octant_fixed<kBoth>(x, d);
+    zelo_t f = fields(x);
+    if (octant_fixed_applies(f)) [[likely]] return octant_fixed<kBoth>(f, d);
     return octant_general<kBoth>(x, d);
 }
 

@@ -1,6 +1,6 @@
 // Tangent as sine over cosine, both from one octant evaluation (octant.h); an
 // exactly zero cosine is the pole.
-#include "circular/octant.h"
+#include "circular/tan.h"
 
 using namespace zelo::detail;
 
@@ -9,6 +9,7 @@ extern "C" {
 zelo_t zelo_tan(zelo_t x) noexcept {
     Octant sc = octant<true>(x, 0);
     if (sc.c.mant == 0) return saturate(false, sc.c.err | kDomain);   // pole: zelo_max
+    if (tan_quotient_fixed_applies(sc)) [[likely]] return tan_quotient_fixed(sc);
     return div(sc.s, sc.c);
 }
 

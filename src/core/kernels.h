@@ -9,6 +9,7 @@
 #include "core/primitives.h"
 #include "core/steps.h"
 
+#include <bit>
 #include <cstddef>
 #include <type_traits>
 
@@ -20,6 +21,18 @@ static_assert(sizeof(zelo_t) == 8 && offsetof(zelo_t, iwl) == 4 && offsetof(zelo
 static_assert(std::is_trivially_copyable_v<zelo_t> && std::is_standard_layout_v<zelo_t>);
 
 namespace zelo::detail {
+
+// x read field by field from its 8-byte image, the one register it arrives
+// in. The same record; given to the fast path while x itself goes to the slow
+// one, it keeps the compiler from splitting x into fields and building the
+// image again for that call.
+ZELO_INLINE constexpr zelo_t fields(zelo_t x) {
+    uint64_t u = std::bit_cast<uint64_t>(x);
+    if constexpr (std::endian::native == std::endian::little)
+        return rec_u(uint32_t(u), uint16_t(u >> 32), uint16_t(u >> 48));
+    else
+        return rec_u(uint32_t(u >> 32), uint16_t(u >> 16), uint16_t(u));
+}
 
 // r with the bits of err added to its error set (a constant answer that
 // carries its operands' bits).
@@ -60,7 +73,7 @@ ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned er
 ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
     if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
     unsigned sh = clz32(m | 1u) - 1u;
-    unsigned room = iwl ? iwl - 1u : 0u;
+    unsigned room = iwl - unsigned(iwl != 0u);
     if (sh > room) sh = room;
     return rec_u(m << sh, iwl - sh, err);
 }

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include <type_traits>
+
 // The kernels are forced inline where speed is asked for, so that constant
 // operands fold; a size-optimized build (-Os, firmware) lets the compiler choose.
 #if defined(__OPTIMIZE_SIZE__)
@@ -101,10 +103,19 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
     return int32_t(neg ? 0u - v : v);
 }
 
-// a where c holds, else b: a blend through c's mask, which compilers keep as a
-// select, for choices on data that does not predict (which octant, which range).
-ZELO_INLINE constexpr uint32_t pick(bool c, uint32_t a, uint32_t b) {
-    uint32_t m = 0u - uint32_t(c);
+// a where c holds, else b, never as a branch: for choices on data that does
+// not predict (which octant, which range). On x86 one conditional move (a
+// compiler may turn a plain ?: into a jump); elsewhere a blend through c's mask.
+template <class T>
+ZELO_INLINE constexpr T pick(bool c, T a, T b) {
+    static_assert(std::is_unsigned_v<T> && sizeof(T) >= 4);
+#if defined(__x86_64__) || defined(__i386__)
+    if (!std::is_constant_evaluated() && !__builtin_constant_p(c) && (sizeof(T) == 4 || sizeof(void *) == 8)) {
+        asm("test %1, %1\n\tcmovne %2, %0" : "+r"(b) : "r"(unsigned(c)), "rm"(a) : "cc");
+        return b;
+    }
+#endif
+    T m = T(0) - T(c);
     return (a & m) | (b & ~m);
 }
 
