@@ -34,6 +34,17 @@ ZELO_INLINE constexpr zelo_t fields(zelo_t x) {
         return rec_u(uint32_t(u >> 32), uint16_t(u >> 16), uint16_t(u));
 }
 
+// x with its mantissa replaced, on the 8-byte image: the word length and the
+// error set stay where they are instead of being unpacked and packed again.
+ZELO_INLINE constexpr zelo_t with_mant(zelo_t x, uint32_t mant) {
+    uint64_t u = std::bit_cast<uint64_t>(x);
+    if constexpr (std::endian::native == std::endian::little)
+        u = (u & 0xffffffff00000000u) | mant;
+    else
+        u = (u & 0xffffffffu) | (uint64_t(mant) << 32);
+    return std::bit_cast<zelo_t>(u);
+}
+
 // r with the bits of err added to its error set (a constant answer that
 // carries its operands' bits).
 ZELO_INLINE constexpr zelo_t with_bits(zelo_t r, unsigned err) { return rec(r.mant, r.iwl, r.err | err); }
@@ -211,7 +222,7 @@ ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b
 ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
 // The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
-ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
+ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return 0x7fffffffu >> (a.iwl < 31u ? a.iwl : 31u); }
 
 // Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
 // mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.

@@ -21,20 +21,20 @@ ZELO_INLINE constexpr int32_t clear_frac(zelo_t a, uint32_t add, uint32_t mask) 
 
 extern "C" {
 
-zelo_t zelo_frac(zelo_t a) noexcept { return frac(a); }
+zelo_t zelo_frac(zelo_t a) noexcept { return with_mant(a, uint32_t(frac_mant(a))); }
 
 // Clearing the fraction bits of a two's-complement mantissa rounds toward -inf.
-zelo_t zelo_floor(zelo_t a) noexcept { return rec_u(uint32_t(a.mant) & ~frac_mask(a), a.iwl, a.err); }
+zelo_t zelo_floor(zelo_t a) noexcept { return with_mant(a, uint32_t(a.mant) & ~frac_mask(a)); }
 
 zelo_t zelo_ceil(zelo_t a) noexcept {
     uint32_t mask = frac_mask(a);
-    return rec(clear_frac(a, mask, mask), a.iwl, a.err);
+    return with_mant(a, uint32_t(clear_frac(a, mask, mask)));
 }
 
 zelo_t zelo_modf(zelo_t a, zelo_t *ipart) noexcept {
     int32_t f = frac_mant(a);
-    if (ipart) *ipart = rec_u(uint32_t(a.mant) - uint32_t(f), a.iwl, a.err);
-    return rec(f, a.iwl, a.err);
+    if (ipart) *ipart = with_mant(a, uint32_t(a.mant) - uint32_t(f));
+    return with_mant(a, uint32_t(f));
 }
 
 // Halves away from zero: floor(a + 1/2) for a >= 0, ceil(a - 1/2) for a < 0,
@@ -42,7 +42,7 @@ zelo_t zelo_modf(zelo_t a, zelo_t *ipart) noexcept {
 zelo_t zelo_round(zelo_t a) noexcept {
     uint32_t mask = frac_mask(a);
     uint32_t add = (mask + uint32_t(a.mant >= 0)) >> 1;   // half a unit, less one step below 0
-    return rec(clear_frac(a, add, mask), a.iwl, a.err);
+    return with_mant(a, uint32_t(clear_frac(a, add, mask)));
 }
 
 }  // extern "C"

@@ -182,7 +182,8 @@ ZELO_INLINE constexpr zelo_t log2_fixed(zelo_t x) {
 
 // The one place that chooses the logarithm's evaluation.
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
-    if (log2_fixed_applies(x)) [[likely]] return log2_fixed(x);
+    zelo_t f = fields(x);
+    if (log2_fixed_applies(f)) [[likely]] return log2_fixed(f);
     return log2_general(x);
 }
 
