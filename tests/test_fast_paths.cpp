@@ -171,21 +171,4 @@ TEST(FastPaths, TangentQuotient) {
         [](const Octant &a) { return "s = " + to_string(a.s) + ", c = " + to_string(a.c); });
 }
 
-TEST(FastPaths, Log2Evaluation) {
-    // positive records at word lengths 0 ... 31 around 2^-23 (the lowest the fixed
-    // evaluation takes), 1/2, 1, 2 and 2^24 (past its top), and at powers of two
-    // between, so every range of the three and both ends of each are reached
-    std::vector<zelo_t> args;
-    for (unsigned wl = 0; wl <= 31; ++wl) {
-        double unit = double(int64_t(1) << (31 - wl));
-        std::vector<int64_t> points;
-        for (int e = -24; e <= 25; ++e) points.push_back(int64_t(std::ldexp(unit, e)));
-        points.push_back(int64_t(0.7071067811865476 * unit));
-        for (int32_t m : around(points, 1, 0x7fffffff)) args.push_back(R(uint32_t(m), wl, unsigned(m & 7)));
-    }
-    expect_same(
-        "log2", args, [](zelo_t x) { return log2_fixed_applies(x); }, [](zelo_t x) { return log2_fixed(x); },
-        [](zelo_t x) { return log2_general(x); }, [](zelo_t x) { return "x = " + to_string(x); });
-}
-
 }  // namespace

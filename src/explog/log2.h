@@ -96,13 +96,12 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     return add(r, from_int(int64_t(e)));
 }
 
-// ---- the whole logarithm: the general evaluation
-
 // A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
 // and marks the result with the domain bit through the accumulator. The
 // magnitude is normalized first: the reduction by its own word length brings
-// only a normalized value into [0.5, 1). Out of line: rare.
-[[gnu::noinline]] constexpr zelo_t log2_general(zelo_t x) {
+// only a normalized value into [0.5, 1).
+ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
+    x = fields(x);                                         // from its register image
     zelo_t y = kZero;
     if (x.mant < 0) {
         x = abs_exact(x);
@@ -124,67 +123,6 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     }
     ZELO_NOTE("x < 1/2: -log2(1/x)");
     return neg(log2_scaled(y, div(kOne, x)));              // -log2(1/x)
-}
-
-// ---- the fixed evaluation: the three ranges as selects
-
-// The fixed evaluation takes a positive x whose normalized form n lies in
-// [2^-23, 2^24): then x / 2^E (x > 1) and (1/x) / 2^E (x < 1/2) take the fixed
-// series, and the reciprocal neither saturates nor leaves its divisor at zero.
-// n at word length 0 or 1 is at least 2^-23 when its mantissa, shifted to
-// word length 0, is at least 2^8.
-ZELO_INLINE constexpr bool log2_fixed_applies(zelo_t x) {
-    if (!kFixedPaths || x.mant <= 0 || x.iwl > 31u) return false;
-    zelo_t n = normalize_pos(uint32_t(x.mant), x.iwl, x.err);
-    // & and | rather than && and ||: the ranges are data, and a short circuit a branch
-    return (n.iwl <= 24u) & ((n.iwl > 1u) | ((uint32_t(n.mant) << (n.iwl & 1u)) >= 0x100u));
-}
-
-// from_int(e) for 0 <= e <= 31, without its branches.
-ZELO_INLINE constexpr zelo_t from_small_int(unsigned e) {
-    unsigned n = e <= 1u ? 1u : 33u - clz32((e - 1u) | 1u);   // bit length of e - 1, plus 1
-    return rec_u(e << (31u - n), n);
-}
-
-// log2_general bit for bit, with the three ranges of n computed side by side
-// and chosen by selects: each is equally likely on data, so a branch would
-// mispredict. x > 1 takes E + series(n / 2^E), 1/2 <= x < 1 the series of n,
-// x < 1/2 -(E + series(v / 2^E)) with v = 1 / n as quotient(kOne, n).
-ZELO_INLINE constexpr zelo_t log2_fixed(zelo_t x) {
-    unsigned err = x.err;
-    zelo_t n = normalize_pos(uint32_t(x.mant), x.iwl, err);
-    uint32_t m = uint32_t(n.mant);
-    unsigned ni = n.iwl;
-    // n in units of 2^-31 where its word length is 0 or 1: 1 is 2^31, 1/2 is 2^30.
-    uint32_t w = m << (ni & 1u);
-    bool low = ni <= 1u;
-    bool one = low & (w == 0x80000000u);
-    bool small = low & (w < 0x40000000u);
-    bool scaled = !low | (w > 0x80000000u) | small;
-    // quotient(kOne, n) for n < 1/2: the divisor aligned to word length 1 (the
-    // dividend's), the quotient's word length 2 + clz; a stand-in divisor of
-    // 2^28 at word length 1 keeps the unused division defined in the other ranges.
-    unsigned ib = pick(small, ni, 1u);
-    uint32_t b = pick(small, m >> unsigned(ni == 0u), 0x10000000u);
-    unsigned r = 2u + clz32(b << ib);
-    zelo_t v = normalize_pos(udiv64_32(uint64_t(0x40000000u) << (31u - r), b), r, err);
-    // The series argument: v / 2^E or n / 2^E at its word length E, or n itself.
-    uint32_t vm = pick(small, uint32_t(v.mant), m);
-    unsigned vi = pick(small, unsigned(v.iwl), ni);
-    zelo_t u = rec_u(vm >> pick(scaled, vi, 0u), vi, err);
-    zelo_t s = log2_series_fixed(kZero, u);
-    zelo_t t = add(s, from_small_int(vi));
-    uint32_t tm = pick(small, uint32_t(wrap_neg(t.mant)), uint32_t(t.mant));
-    uint32_t rm = pick(scaled, tm, uint32_t(s.mant));
-    unsigned ri = pick(scaled, unsigned(t.iwl), unsigned(s.iwl));
-    return rec_u(pick(one, 0u, rm), pick(one, 0u, ri), t.err);
-}
-
-// The one place that chooses the logarithm's evaluation.
-ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
-    zelo_t f = fields(x);
-    if (log2_fixed_applies(f)) [[likely]] return log2_fixed(f);
-    return log2_general(x);
 }
 
 }  // namespace zelo::detail
