@@ -222,7 +222,7 @@ ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b
 ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
 // The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
-ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return 0x7fffffffu >> (a.iwl < 31u ? a.iwl : 31u); }
+ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
 
 // Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
 // mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.

@@ -101,7 +101,6 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
 // magnitude is normalized first: the reduction by its own word length brings
 // only a normalized value into [0.5, 1).
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
-    x = fields(x);                                         // from its register image
     zelo_t y = kZero;
     if (x.mant < 0) {
         x = abs_exact(x);
