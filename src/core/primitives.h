@@ -103,9 +103,11 @@ ZELO_INLINE constexpr int32_t apply_sign(uint32_t v, bool neg) {
     return int32_t(neg ? 0u - v : v);
 }
 
-// a where c holds, else b, never as a branch: for choices on data that does
-// not predict (which octant, which range). On x86 one conditional move (a
-// compiler may turn a plain ?: into a jump); elsewhere a blend through c's mask.
+// a where c holds, else b: for choices on data that does not predict (which
+// octant, which kernel). On x86 one conditional move, never a jump (a compiler
+// may turn a plain ?: into one, which such data mispredicts); elsewhere a plain
+// ?:, which the compiler makes a conditional select or, on cores without a
+// branch predictor to miss (Cortex-M), a short branch.
 template <class T>
 ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     static_assert(std::is_unsigned_v<T> && sizeof(T) >= 4);
@@ -115,8 +117,7 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
         return b;
     }
 #endif
-    T m = T(0) - T(c);
-    return (a & m) | (b & ~m);
+    return c ? a : b;
 }
 
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
