@@ -100,11 +100,15 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 // length up to 3 the truncated |x| is at most T when |x| 2^iwl <= 8 T + 7; from
 // 4 on |x| 2^iwl is a multiple of 16, of which none lies in (8 T, 8 T + 7].
 // (A test per resolution is a branch on the angle's word length, which angles
-// in [0, 2pi) mispredict.)
+// in [0, 2pi) mispredict; cores that do not speculate take it, as there the
+// 64-bit shift is the dearer one.)
+template <bool kSelects = kSpeculativeCore>
 ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
     uint32_t am = mag(x.mant);
     if (!kFixedPaths || x.iwl > 30u || x.mant == kMantMin) return false;
-    return (uint64_t(am) << x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
+    if constexpr (kSelects) return (uint64_t(am) << x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
+    return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(kTwoPi.mant)
+                       : am <= (uint32_t(kTwoPi.mant) >> (x.iwl - 3u));
 }
 
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
@@ -197,14 +201,60 @@ ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, unsigned fi, bool sin
     return {circ_kernel(fm, fi, z, sine), 0};
 }
 
+// ---- the same kernels for cores that do not speculate (Cortex-M)
+
+// There a branch costs a pipeline refill and nothing is mispredicted, so the
+// octant's kernel is a branch and the fraction's word length FI picks one of
+// three copies with constant shifts: fewer cycles than the table and the shift
+// counts above. The bits are the same (tests/test_fast_paths.cpp takes both).
+template <unsigned FI>
+ZELO_INLINE constexpr CircPowers circ_powers_at(uint32_t fm) {
+    int64_t pz = int64_t(fm >> FI) * int64_t(fm >> FI);
+    int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * FI)) << (2u * FI - 1u));
+    int32_t z2m = int32_t(uint32_t((int64_t(zm >> 1) * int64_t(zm >> 1)) >> 29) << 1);
+    return {zm, z2m};
+}
+template <unsigned FI>
+ZELO_INLINE constexpr uint32_t circ_kernel_at(uint32_t fm, CircPowers z, bool sine) {
+    constexpr CircKernel ks = circ_kernel_table[1], kc = circ_kernel_table[0];
+    if (sine) {
+        int32_t t2 = int32_t((int64_t(ks.c2h) * z.z2m) >> 36);
+        int32_t t1 = int32_t((int64_t(ks.c1h) * (z.zm >> ks.zsh)) >> ks.psh);
+        uint32_t q = uint32_t(ks.qh + (z.zm >> ks.qsh)) << 1;
+        uint32_t r = udiv64_32(uint64_t(uint32_t(ks.c0h + t1 + t2)) << ks.nsh, q) << ks.rsh;
+        return uint32_t((int64_t(fm >> 1) * int64_t(r >> FI)) >> (30u - FI)) << FI;
+    }
+    int32_t t2 = int32_t((int64_t(kc.c2h) * z.z2m) >> 36);
+    int32_t t1 = int32_t((int64_t(kc.c1h) * (z.zm >> kc.zsh)) >> kc.psh);
+    uint32_t q = uint32_t(kc.qh + (z.zm >> kc.qsh)) << 1;
+    return udiv64_32(uint64_t(uint32_t(kc.c0h + t1 + t2)) << kc.nsh, q) << kc.rsh;
+}
+template <unsigned FI, bool kBoth>
+ZELO_INLINE constexpr KernelPair circ_kernels_at(uint32_t fm, bool sine) {
+    CircPowers z = circ_powers_at<FI>(fm);
+    if constexpr (kBoth) {
+        uint32_t ks = circ_kernel_at<FI>(fm, z, true), kc = circ_kernel_at<FI>(fm, z, false);
+        return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
+    }
+    return {circ_kernel_at<FI>(fm, z, sine), 0};
+}
+
 // octant() for the records octant_fixed_applies to, at word length 1 with x's
 // error set (every step only merges error sets).
-template <bool kBoth>
+// kSelects takes the kernels above, else the copies for cores that do not
+// speculate.
+template <bool kBoth, bool kSelects = kSpeculativeCore>
 ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
     CircSplit c = circ_split(mag(x.mant), x.iwl);
     unsigned m = (c.n + d) & 7u;
     bool sine = sine_octant(m);
-    KernelPair k = circ_kernels<kBoth>(c.fm, c.fi, sine);
+    KernelPair k;
+    if constexpr (kSelects)
+        k = circ_kernels<kBoth>(c.fm, c.fi, sine);
+    else
+        k = c.fi == 1u   ? circ_kernels_at<1, kBoth>(c.fm, sine)
+            : c.fi == 2u ? circ_kernels_at<2, kBoth>(c.fm, sine)
+                         : circ_kernels_at<3, kBoth>(c.fm, sine);
     uint32_t s = (m >= 4) != (d == 0 && x.mant < 0) ? 0u - k.first : k.first;
     uint32_t co = ((m + 2u) & 7u) >= 4 ? 0u - k.second : k.second;
     return {rec_u(s, 1, x.err), rec_u(co, 1, x.err)};

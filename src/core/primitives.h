@@ -120,6 +120,16 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     return c ? a : b;
 }
 
+// Whether a branch on data that does not predict costs more than computing
+// both sides and selecting: on cores that speculate (x86-64, AArch64 ...) a
+// mispredicted branch throws away a pipeline's worth of work; Cortex-M predicts
+// nothing and refills its short pipeline in one to three cycles.
+#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
+inline constexpr bool kSpeculativeCore = false;
+#else
+inline constexpr bool kSpeculativeCore = true;
+#endif
+
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
 // to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all;
 // the simplest of the paths, kept as the division test's second reference.
