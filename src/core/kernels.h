@@ -71,7 +71,7 @@ ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
 // branches: the shift is the magnitude's room below bit 30, capped at iwl - 1.
 // Zero (taken as 1) shifts as far as allowed, to word length 1; -2^31 has no
 // room. Shifting the two's-complement mantissa equals shifting the magnitude.
-ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
+ZELO_ALWAYS_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
     unsigned lz = clz32(mag(mant) | 1u);
     unsigned sh = lz - (lz != 0u);
     unsigned room = iwl - (iwl != 0u);
@@ -81,7 +81,7 @@ ZELO_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned er
 
 // Normalization of a mantissa 0 <= m < 2^31 (no sign handling needed). Zero
 // goes to word length 1 (0 stays at 0); the test folds where iwl <= 31 is known.
-ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
+ZELO_ALWAYS_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
     if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
     unsigned sh = clz32(m | 1u) - 1u;
     unsigned room = iwl - unsigned(iwl != 0u);
@@ -92,7 +92,7 @@ ZELO_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned er
 // a + b (sub = false) or a - b (sub = true): word length max + 1, both operands
 // shifted right to it (truncating toward -inf), then normalized. The shifted
 // operands lie within +-2^30, so the 32-bit sum cannot overflow.
-ZELO_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
+ZELO_ALWAYS_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
     unsigned err = a.err | b.err;
     unsigned r = (a.iwl > b.iwl ? a.iwl : b.iwl) + 1u;
     if (r > 31u) return saturate(false, err | kOverflow);   // decided on word lengths only
@@ -135,7 +135,7 @@ ZELO_INLINE constexpr zelo_t abs_exact(zelo_t a) {
 // other's word length, the exact 64-bit product shifted right by 31 - s.
 // A shifted product of exactly +2^31 (both factors near -2^31) is returned as
 // the exact value 2^s, or saturated when s = 31.
-ZELO_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
+ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
     if (s > 31u) return saturate((a.mant ^ b.mant) < 0, err | kOverflow);
@@ -149,7 +149,7 @@ ZELO_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
 // a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned
 // to the larger word length, and the quotient's word length follows the rule:
 // w when the divisor's integer part is non-zero, else w + clz + a.iwl.
-ZELO_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) {
+ZELO_ALWAYS_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     bool neg_q = (a.mant ^ b.mant) < 0;
     uint32_t A = mag(a.mant), B = mag(b.mant);
@@ -203,7 +203,7 @@ ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
 struct Aligned {
     int32_t x, y;
 };
-ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
+ZELO_ALWAYS_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
     int d = int(a.iwl) - int(b.iwl);
     int32_t x = a.mant, y = b.mant;
     if (unsigned(d + 31) <= 62u) [[likely]] {      // |d| <= 31: every pair of valid word lengths
@@ -215,11 +215,11 @@ ZELO_INLINE constexpr Aligned align_pair(zelo_t a, zelo_t b) {
 }
 
 // The comparisons of values at the coarser resolution.
-ZELO_INLINE constexpr bool eq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x == p.y; }
-ZELO_INLINE constexpr bool lss(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x < p.y; }
-ZELO_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x > p.y; }
-ZELO_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
-ZELO_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
+ZELO_ALWAYS_INLINE constexpr bool eq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x == p.y; }
+ZELO_ALWAYS_INLINE constexpr bool lss(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x < p.y; }
+ZELO_ALWAYS_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x > p.y; }
+ZELO_ALWAYS_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
+ZELO_ALWAYS_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
 // The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
 ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }

@@ -17,6 +17,12 @@
 #else
 #define ZELO_INLINE inline __attribute__((always_inline))
 #endif
+// Forced inline in every build: the record kernels that take constant operands
+// most of the time (the comparisons, sums, products, quotients and the
+// normalization), which fold to a few instructions there. Out of line, a
+// size-optimized build for 32-bit ARM also passes every record through memory:
+// inline they make the firmware both smaller and faster.
+#define ZELO_ALWAYS_INLINE inline __attribute__((always_inline))
 
 namespace zelo::detail {
 
