@@ -139,11 +139,12 @@ ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
     if (s > 31u) return saturate((a.mant ^ b.mant) < 0, err | kOverflow);
-    int64_t p = int64_t(a.mant >> b.iwl) * int64_t(b.mant >> a.iwl);
-    int64_t m = p >> (31u - s);
-    if (m == int64_t(0x80000000u)) [[unlikely]]
+    // The shifted product lies in [-2^31, 2^31]: its low 32 bits and the sign of
+    // the factors tell the two ends apart.
+    int32_t m = mul_sar(a.mant >> b.iwl, b.mant >> a.iwl, 31u - s);
+    if (m == kMantMin && (a.mant ^ b.mant) >= 0) [[unlikely]]
         return s < 31u ? rec(0x40000000, s + 1u, err) : saturate(false, err | kOverflow);
-    return normalize31(int32_t(m), s, err);
+    return normalize31(m, s, err);
 }
 
 // a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned

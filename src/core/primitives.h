@@ -86,6 +86,33 @@ ZELO_INLINE constexpr uint64_t umul64(uint32_t a, uint32_t b) { return uint64_t(
 ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return int64_t(a) * b; }
 #endif
 
+// The low 32 bits of a * b >> k (toward -inf) for k < 64: the kernels'
+// fixed-point products. On ARMv6-M, whose only multiply keeps the low word, the
+// product comes from four MULS and the shift works on its two words: a 64-bit
+// product and a 64-bit shift by a variable count would be library calls.
+ZELO_ALWAYS_INLINE constexpr int32_t mul_sar(int32_t a, int32_t b, unsigned k) {
+#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
+    defined(ZELO_PORTABLE_MULTIPLY)
+    // hi:lo = a b from signed upper and unsigned lower halves: the four
+    // partial products each fit 32 bits; the two middle ones enter shifted by
+    // 16, with their carries.
+    int32_t ah = a >> 16, bh = b >> 16;
+    uint32_t al = uint32_t(a) & 0xffffu, bl = uint32_t(b) & 0xffffu;
+    int32_t m1 = ah * int32_t(bl), m2 = int32_t(al) * bh;
+    uint32_t lo = al * bl, hi = uint32_t(ah * bh);
+    uint32_t t = uint32_t(m1) << 16;
+    lo += t;
+    hi += uint32_t(m1 >> 16) + uint32_t(lo < t);
+    t = uint32_t(m2) << 16;
+    lo += t;
+    hi += uint32_t(m2 >> 16) + uint32_t(lo < t);
+    if (k >= 32u) return int32_t(hi) >> (k - 32u);
+    return int32_t((lo >> k) | ((hi << 1) << (31u - k)));   // k = 0: the second term is 0
+#else
+    return int32_t(smul64(a, b) >> k);
+#endif
+}
+
 // Arithmetic right shift for any distance: 31 or more leaves only the sign.
 // (Right shift of a negative value is arithmetic since C++20.)
 ZELO_INLINE constexpr int32_t sar(int32_t v, unsigned n) { return v >> (n < 31u ? n : 31u); }

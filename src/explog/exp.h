@@ -122,8 +122,8 @@ ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f) {
         int32_t sm = int32_t(uint32_t((exp_sum0.mant >> 1) + (p >> 1)) << 1);
 #pragma GCC unroll 6
         for (int i = 2; i < 8; ++i) {
-            g = int32_t((int64_t(g) * f1) >> sh);
-            int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);
+            g = mul_sar(g, f1, sh);
+            int32_t t = mul_sar(exp_coef[i].mant >> 1, g, sh);
             sm = int32_t(uint32_t((sm >> 1) + (t >> 1)) << 1);
         }
         return rec(sm, 1, f.err);
@@ -137,8 +137,8 @@ ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f) {
     unsigned si = 1u + big;
 #pragma GCC unroll 6
     for (int i = 2; i < 8; ++i) {
-        g = int32_t((int64_t(g) * f1) >> sh);                                // p * f
-        int32_t t = int32_t((int64_t(exp_coef[i].mant >> 1) * g) >> sh);    // c_i p
+        g = mul_sar(g, f1, sh);                                // p * f
+        int32_t t = mul_sar(exp_coef[i].mant >> 1, g, sh);    // c_i p
         v = (sm >> 1) + (uint32_t(t) >> si);                  // sum + t at word length si + 1
         big = v >> 30;                                        // only while si = 1
         sm = v << (1u - big);
