@@ -8,7 +8,9 @@
 // octant_composed, the composition of the record kernels. octant() chooses:
 // octant_fixed where it applies, else octant_general, which reduces |x| and
 // takes octant_fixed for the reduced angle, octant_composed only for word
-// lengths above 30.
+// lengths above 30. octant_fixed has two forms with the same bits: selects for
+// cores that speculate (a branch on the octant mispredicts), branches and
+// constant shifts for Cortex-M (kSpeculativeCore).
 #ifndef ZELO_CIRCULAR_OCTANT_H
 #define ZELO_CIRCULAR_OCTANT_H
 
@@ -151,7 +153,8 @@ ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
 // The two kernels share one shape; what differs is read from this table,
 // indexed by the kernel, so that the octant's kernel is a load and not a
 // branch on data.
-//   c2 z^2 at word length 1 (no room to normalize); c1 z at word length 4
+//   c2 z^2 at word length 1 (no room to normalize), added >> 6 to the sums
+//   below: the product shifted right by 36 in all; c1 z at word length 4
 //   (sine) or 5 (cosine), whose normalization the sum with c0 at word length 7
 //   (6) undoes: it adds (c1 z) >> 3 (>> 2), i.e. the product shifted right by
 //   30 (28) in all. Both sums lie in [32, 64): word length 6.

@@ -1,8 +1,10 @@
 // Integer primitives that know nothing of the record: leading-zero count,
 // shifts defined for every distance, magnitudes, 32 x 32 -> 64 products, the
 // 64/32 quotient, the integer square root, each with a path for cores without
-// the instruction (ARMv6-M) that ZELO_PORTABLE_* selects on any machine.
-// Everything here is inline and free of undefined behaviour.
+// the instruction (ARMv6-M) that ZELO_PORTABLE_* selects on any machine; and
+// the select pick() with kSpeculativeCore, which say how a choice on data is
+// best made on the target. Everything here is inline and free of undefined
+// behaviour.
 #ifndef ZELO_CORE_PRIMITIVES_H
 #define ZELO_CORE_PRIMITIVES_H
 
@@ -11,7 +13,8 @@
 #include <type_traits>
 
 // The kernels are forced inline where speed is asked for, so that constant
-// operands fold; a size-optimized build (-Os, firmware) lets the compiler choose.
+// operands fold; a size-optimized build (-Os, firmware) lets the compiler choose
+// for all but the record kernels below.
 #if defined(__OPTIMIZE_SIZE__)
 #define ZELO_INLINE inline
 #else
