@@ -149,7 +149,7 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     static_assert(std::is_unsigned_v<T> && sizeof(T) >= 4);
 #if defined(__x86_64__) || defined(__i386__)
     if (!std::is_constant_evaluated() && !__builtin_constant_p(c) && (sizeof(T) == 4 || sizeof(void *) == 8)) {
-        asm("test %1, %1\n\tcmovne %2, %0" : "+r"(b) : "r"(unsigned(c)), "rm"(a) : "cc");
+        asm("test %1, %1\n\tcmovne %2, %0" : "+r"(b) : "r"(unsigned(c)), "r"(a) : "cc");
         return b;
     }
 #endif
