@@ -141,7 +141,7 @@ ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
 struct CircPowers {
     int32_t zm, z2m;
 };
-ZELO_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
+ZELO_ALWAYS_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
     // z = f^2 at word length 2 fi, below 1: normalizes to word length 1.
     int64_t pz = int64_t(fm >> fi) * int64_t(fm >> fi);
     int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * fi)) << (2u * fi - 1u));
@@ -176,8 +176,9 @@ inline constexpr CircKernel circ_kernel_table[2] = {
 
 // The sine kernel (sine) or the cosine kernel at word length 1, for f at word
 // length fi; the sine's ends with f * r at word length fi + 1, below 0.79:
-// word length 1.
-ZELO_INLINE constexpr uint32_t circ_kernel(uint32_t fm, unsigned fi, CircPowers z, bool sine) {
+// word length 1. Inline in every build, so that where fi or the kernel is a
+// constant, the table entries and shifts are too.
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(uint32_t fm, unsigned fi, CircPowers z, bool sine) {
     const CircKernel &k = circ_kernel_table[sine];
     int32_t t2 = int32_t((int64_t(k.c2h) * z.z2m) >> 36);
     int32_t t1 = int32_t((int64_t(k.c1h) * (z.zm >> k.zsh)) >> k.psh);
@@ -208,38 +209,17 @@ ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, unsigned fi, bool sin
 
 // There a branch costs a pipeline refill and nothing is mispredicted, so the
 // octant's kernel is a branch and the fraction's word length FI picks one of
-// three copies with constant shifts: fewer cycles than the table and the shift
-// counts above. The bits are the same (tests/test_fast_paths.cpp takes both).
-template <unsigned FI>
-ZELO_INLINE constexpr CircPowers circ_powers_at(uint32_t fm) {
-    int64_t pz = int64_t(fm >> FI) * int64_t(fm >> FI);
-    int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * FI)) << (2u * FI - 1u));
-    int32_t z2m = int32_t(uint32_t((int64_t(zm >> 1) * int64_t(zm >> 1)) >> 29) << 1);
-    return {zm, z2m};
-}
-template <unsigned FI>
-ZELO_INLINE constexpr uint32_t circ_kernel_at(uint32_t fm, CircPowers z, bool sine) {
-    constexpr CircKernel ks = circ_kernel_table[1], kc = circ_kernel_table[0];
-    if (sine) {
-        int32_t t2 = int32_t((int64_t(ks.c2h) * z.z2m) >> 36);
-        int32_t t1 = int32_t((int64_t(ks.c1h) * (z.zm >> ks.zsh)) >> ks.psh);
-        uint32_t q = uint32_t(ks.qh + (z.zm >> ks.qsh)) << 1;
-        uint32_t r = udiv64_32(uint64_t(uint32_t(ks.c0h + t1 + t2)) << ks.nsh, q) << ks.rsh;
-        return uint32_t((int64_t(fm >> 1) * int64_t(r >> FI)) >> (30u - FI)) << FI;
-    }
-    int32_t t2 = int32_t((int64_t(kc.c2h) * z.z2m) >> 36);
-    int32_t t1 = int32_t((int64_t(kc.c1h) * (z.zm >> kc.zsh)) >> kc.psh);
-    uint32_t q = uint32_t(kc.qh + (z.zm >> kc.qsh)) << 1;
-    return udiv64_32(uint64_t(uint32_t(kc.c0h + t1 + t2)) << kc.nsh, q) << kc.rsh;
-}
+// three instances of the kernels above with every shift and table entry a
+// constant: fewer cycles than the table loads and shift counts. The bits are
+// the same (tests/test_fast_paths.cpp takes both).
 template <unsigned FI, bool kBoth>
 ZELO_INLINE constexpr KernelPair circ_kernels_at(uint32_t fm, bool sine) {
-    CircPowers z = circ_powers_at<FI>(fm);
+    CircPowers z = circ_powers(fm, FI);
     if constexpr (kBoth) {
-        uint32_t ks = circ_kernel_at<FI>(fm, z, true), kc = circ_kernel_at<FI>(fm, z, false);
+        uint32_t ks = circ_kernel(fm, FI, z, true), kc = circ_kernel(fm, FI, z, false);
         return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
     }
-    return {circ_kernel_at<FI>(fm, z, sine), 0};
+    return {sine ? circ_kernel(fm, FI, z, true) : circ_kernel(fm, FI, z, false), 0};
 }
 
 // octant() for the records octant_fixed_applies to, at word length 1 with x's
