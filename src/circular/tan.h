@@ -30,7 +30,6 @@ ZELO_INLINE constexpr zelo_t tan_quotient_fixed(Octant sc) {
     return rec_u(pick(neg_q, uint32_t(wrap_neg(res.mant)), uint32_t(res.mant)), res.iwl, err);
 }
 
-
 }  // namespace zelo::detail
 
 #endif
