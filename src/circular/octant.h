@@ -48,14 +48,24 @@ struct Octant {
 
 // ---- the general evaluation: a composition of record kernels
 
+// The word length of an angle from which its reduction may be off by 2^-7 or
+// more: the quotient a / pi takes word length 3 iwl - 3 (from 4 on), so its
+// fraction keeps 34 - 3 iwl bits and pi, pre-shifted by that word length,
+// 37 - 3 iwl: together they move the reduced angle by up to 2^(3 iwl - 31),
+// 2^-10 at word length 7 and 2^-7 at 8. From 12 on the quotient saturates
+// (OVERFLOW).
+inline constexpr unsigned circ_coarse_iwl = 8;
+
 // a (non-negative) modulo 2pi where it lies above 2pi; otherwise a itself.
+// At word lengths circ_coarse_iwl to 11 the reduced angle carries UNDERFLOW.
 ZELO_INLINE constexpr zelo_t circ_reduce(zelo_t a) {
     if (!gtr(a, kTwoPi)) return a;
     ZELO_NOTE("above 2pi: reduced modulo 2pi through a / pi");
     zelo_t q = div(a, kPi);
     bool odd = ((uint32_t(q.mant) >> (31u - q.iwl)) & 1u) != 0;   // parity of floor(q)
     zelo_t r = mul(frac(q), kPi);
-    return odd ? add(r, kPi) : r;
+    if (odd) r = add(r, kPi);
+    return a.iwl >= circ_coarse_iwl && a.iwl <= 11u ? with_bits(r, kUnderflow) : r;
 }
 
 // Numerator (c0 + c1 z) + c2 z^2 of a kernel.

@@ -9,8 +9,9 @@ extern "C" {
 zelo_t zelo_tan(zelo_t x) noexcept {
     Octant sc = octant<true>(x, 0);
     if (sc.c.mant == 0) return saturate(false, sc.c.err | kDomain);   // pole: zelo_max
-    if (tan_quotient_fixed_applies(sc)) [[likely]] return tan_quotient_fixed(sc);
-    return div(sc.s, sc.c);
+    unsigned near_pole = tan_near_pole(sc.c, x.iwl, !octant_fixed_applies(fields(x))) ? kUnderflow : 0u;
+    if (tan_quotient_fixed_applies(sc)) [[likely]] return with_bits(tan_quotient_fixed(sc), near_pole);
+    return with_bits(div(sc.s, sc.c), near_pole);
 }
 
 }  // extern "C"

@@ -9,6 +9,20 @@
 
 namespace zelo::detail {
 
+// Near a pole the tangent is off by the cosine's error over |c|, relative to
+// |tan|: it may be off by more than 2^-8 where |c| is below 2^8 times that
+// error. The cosine's error is at most 2^-21.5 from the kernels; an angle
+// reduced modulo 2pi adds the reduction's 2^(3 iwl - 31) from word length 4
+// on (circ_coarse_iwl on, the reduction carries UNDERFLOW itself), and an
+// unreduced angle of word length iwl the 2^(iwl - 28) of 4/pi pre-shifted by
+// it (which matters only for records that are not normalized).
+ZELO_INLINE constexpr bool tan_near_pole(zelo_t c, unsigned iwl, bool reduced) {
+    unsigned w = iwl < circ_coarse_iwl ? iwl : circ_coarse_iwl;
+    int bound = reduced ? (w <= 3u ? -14 : 3 * int(w) - 23)      // |c| < 2^bound
+                        : (iwl <= 6u ? -14 : int(iwl < 20u ? iwl : 20u) - 20);
+    return (uint64_t(mag(c.mant)) << (c.iwl & 31u)) < (uint64_t(1) << (31 + bound));
+}
+
 // The quotient s / c where the octant evaluation left both at word length 1
 // (every angle its fixed evaluation takes), neither mantissa -2^31, c != 0,
 // and the quotient's word length stays within 31 (|c| above 2^-29).

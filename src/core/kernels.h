@@ -131,60 +131,116 @@ ZELO_INLINE constexpr zelo_t abs_exact(zelo_t a) {
     return r;
 }
 
+// A product with what the pre-shifts and the final shift cost it: loss is
+// a b - r exactly, in units of 2^(s - 62) (s = a.iwl + b.iwl), and lim is 2^22
+// units of r's last place in those units. max(1, |r|) is 2^30 to 2^31 units of
+// r's last place (r is normalized), so |loss| > lim says r is off by more than
+// 0.2 % to 0.4 % of max(1, |a b|).
+struct ProductLoss {
+    zelo_t r;
+    int64_t loss;
+    uint64_t lim;
+};
+
+// UNDERFLOW when |loss| > lim, else 0: one comparison, no branch.
+ZELO_ALWAYS_INLINE constexpr unsigned lost_bits(int64_t loss, uint64_t lim) {
+    return unsigned(uint64_t(loss) + lim > 2u * lim) << 1;
+}
+
 // a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the
 // other's word length, the exact 64-bit product shifted right by 31 - s.
 // A shifted product of exactly +2^31 (both factors near -2^31) is returned as
-// the exact value 2^s, or saturated when s = 31.
-ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) {
+// the exact value 2^s, or saturated when s = 31. Beside it, the exact product
+// of the mantissas gives the loss; callers that do not look at it pay nothing.
+ZELO_ALWAYS_INLINE constexpr ProductLoss product_loss(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
-    if (s > 31u) return saturate((a.mant ^ b.mant) < 0, err | kOverflow);
+    if (s > 31u) return {saturate((a.mant ^ b.mant) < 0, err | kOverflow), 0, 1};
     // The shifted product lies in [-2^31, 2^31]: its low 32 bits and the sign of
     // the factors tell the two ends apart.
     int32_t m = mul_sar(a.mant >> b.iwl, b.mant >> a.iwl, 31u - s);
-    if (m == kMantMin && (a.mant ^ b.mant) >= 0) [[unlikely]]
-        return s < 31u ? rec(0x40000000, s + 1u, err) : saturate(false, err | kOverflow);
-    return normalize31(m, s, err);
+    int64_t ab = smul64(a.mant, b.mant);   // |a b| <= 2^62
+    if (m == kMantMin && (a.mant ^ b.mant) >= 0) [[unlikely]] {
+        // +2^31: 2^30 at word length s + 1, whose last place is 2^32 loss units
+        if (s == 31u) return {saturate(false, err | kOverflow), 0, 1};
+        return {rec(0x40000000, s + 1u, err), ab - (int64_t(1) << 62), uint64_t(1) << 54};
+    }
+    // normalize31, keeping its shift sh <= 30: r's last place is 2^(31 - sh) loss units
+    unsigned lz = clz32(mag(m) | 1u);
+    unsigned sh = lz - (lz != 0u);
+    unsigned room = s - (s != 0u);
+    if (sh > room) sh = room;
+    return {rec_u(uint32_t(m) << sh, s - sh, err), ab - int64_t(uint64_t(int64_t(m)) << 31),
+            (uint64_t(1) << 53) >> sh};
 }
+ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) { return product_loss(a, b).r; }
 
 // a / b. Magnitudes are taken as unsigned numbers (so -2^31 is exact), aligned
 // to the larger word length, and the quotient's word length follows the rule:
 // w when the divisor's integer part is non-zero, else w + clz + a.iwl.
-ZELO_ALWAYS_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) {
+// Beside it, whether the alignment, the word length and the truncation moved
+// it by more than 0.4 % of max(1, |a / b|) (or a dividend that vanished in
+// alignment while |a / b| is above 2^-8): the exact remainder of the
+// unaligned magnitudes tells. Callers that do not look at it pay nothing.
+struct QuotientLoss {
+    zelo_t r;
+    bool lost;
+};
+ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     bool neg_q = (a.mant ^ b.mant) < 0;
-    uint32_t A = mag(a.mant), B = mag(b.mant);
+    uint32_t A0 = mag(a.mant), B0 = mag(b.mant);
+    uint32_t A = A0, B = B0;
     unsigned ia = a.iwl, ib = b.iwl;
-    if (B == 0) return saturate(a.mant < 0, err | kDomain);   // x / 0
+    if (B == 0) return {saturate(a.mant < 0, err | kDomain), false};   // x / 0
     unsigned w = ia;
     if (ib < ia) {
         B = shr(B, ia - ib);
-        if (B == 0) return saturate(neg_q, err | kDomain);    // divisor vanished
+        if (B == 0) return {saturate(neg_q, err | kDomain), false};    // divisor vanished
     } else if (ia < ib) {
         A = shr(A, ib - ia);
-        if (A == 0) return rec(0, 0, err);                    // dividend vanished: zero, both sets
+        if (A == 0) [[unlikely]] {
+            // zero, both sets; |a / b| = A0 2^(ia - ib) / B0 > 2^-8 is lost (A0 < 2^(ib - ia))
+            unsigned d = ib - ia < 40u ? ib - ia : 40u;
+            bool lost = (uint64_t(A0) << 8) > (uint64_t(B0) << d);
+            return {rec(0, 0, err), lost};
+        }
         w = ib;
     }
-    if (w > 31u) return saturate(neg_q, err | kOverflow);     // word lengths outside the model
+    if (w > 31u) return {saturate(neg_q, err | kOverflow), false};     // word lengths outside the model
     unsigned r = w;
     if ((B >> (31u - ib)) == 0) {
         // ib <= 30 here, and B < 2^(31 - ib), so the shift loses nothing and x != 0.
         unsigned k = clz32(B << ib);
         r = w + k + ia;
-        if (r > 31u) return saturate(neg_q, err | kOverflow);
+        if (r > 31u) return {saturate(neg_q, err | kOverflow), false};
     }
     uint64_t q = udiv64_32(uint64_t(A) << (31u - r), B);
     if (q >> 31) [[unlikely]] {
         // Only reachable with a -2^31 mantissa. A quotient of -2^31 is exact as it
         // stands; otherwise keep the true quotient one bit coarser.
-        if (neg_q && q == 0x80000000u) return rec(kMantMin, r, err);
+        if (neg_q && q == 0x80000000u) return {rec(kMantMin, r, err), false};
         q >>= 1;
-        if (++r > 31u) return saturate(neg_q, err | kOverflow);
+        if (++r > 31u) return {saturate(neg_q, err | kOverflow), false};
     }
+    // The loss, in units of q B0 2^-K: with c = ia - ib + 31 - r, the true
+    // quotient is A0 2^c / B0 units of the result; both sides are scaled by
+    // 2^K, K = max(0, -c), so that no shift is negative. c < 0 only when the
+    // dividend was aligned (truncated down), so q B0 2^K <= A0 < 2^32; every
+    // term stays below 2^63.
+    int c = int(ia) - int(ib) + 31 - int(r);
+    unsigned up = c > 0 ? unsigned(c) : 0u, K = c < 0 ? unsigned(-c) : 0u;
+    uint64_t qb = (q * B0) << K;
+    int64_t loss = int64_t((uint64_t(A0) << up) - qb);
+    // max(q, 2^(31 - r)) B0 2^K, and a loss above 2^-8 of it
+    uint64_t one = uint64_t(B0) << (31u - r + K);
+    uint64_t lim = (qb > one ? qb : one) >> 8;
     zelo_t res = normalize_pos(uint32_t(q), r, err);
     if (neg_q) res.mant = wrap_neg(res.mant);
-    return res;
+    return {res, uint64_t(loss) + lim > 2u * lim};
 }
+ZELO_ALWAYS_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) { return quotient_loss(a, b).r; }
+
 
 ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
     zelo_t r = product(a, b);
@@ -193,6 +249,22 @@ ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
 }
 ZELO_INLINE constexpr zelo_t div(zelo_t a, zelo_t b) {
     zelo_t r = quotient(a, b);
+    ZELO_STEP2("div", a, b, r);
+    return r;
+}
+
+// The product and the quotient with UNDERFLOW where they lost more than 0.4 %
+// of max(1, |result|) to the format's resolution: the exported operations and
+// the steps whose loss reaches a function's result.
+ZELO_INLINE constexpr zelo_t mul_checked(zelo_t a, zelo_t b) {
+    ProductLoss p = product_loss(a, b);
+    zelo_t r = with_bits(p.r, lost_bits(p.loss, p.lim));
+    ZELO_STEP2("mul", a, b, r);
+    return r;
+}
+ZELO_INLINE constexpr zelo_t div_checked(zelo_t a, zelo_t b) {
+    QuotientLoss q = quotient_loss(a, b);
+    zelo_t r = with_bits(q.r, q.lost ? kUnderflow : 0u);
     ZELO_STEP2("div", a, b, r);
     return r;
 }

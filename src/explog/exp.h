@@ -153,7 +153,11 @@ ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
     return exp_series_general(f);
 }
 
-// e^x for any record x.
+// e^x for any record x. With kCheck, the final product e^k * S gets UNDERFLOW
+// where its pre-shift cost S more than 0.4 % (e^k large: S keeps 31 - iwl(e^k)
+// bits); the hyperbolic tangent, whose quotient cancels that loss, takes it
+// without.
+template <bool kCheck = true>
 ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
     if (x.iwl > 31) [[unlikely]] {
         // raw records only: every non-zero value is far out of range
@@ -177,6 +181,7 @@ ZELO_INLINE constexpr zelo_t exp_eval(zelo_t x) {
         ZELO_NOTE("k = 20 and the series below 1: taken as 1");
         sum = rec(0x40000000, 1, sum.err);
     }
+    if constexpr (kCheck) return mul_checked(sum, e);
     return mul(sum, e);
 }
 

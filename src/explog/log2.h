@@ -86,14 +86,22 @@ ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
     return log2_series_fixed(y, u);
 }
 
-// {v.mant >> v.iwl, v.iwl, v.err} series'd, plus the word length as an integer.
+// The word length E from which the reduction v / 2^E keeps too few bits of v:
+// u has 31 - E significant bits, and the series of so coarse a u may be off by
+// more than 0.4 % of E + log2(u) from E = 26 on (0.19 % measured at 25). From
+// 30 on the sum with E overflows.
+inline constexpr unsigned log2_coarse_iwl = 26;
+
+// {v.mant >> v.iwl, v.iwl, v.err} series'd, plus the word length as an integer;
+// UNDERFLOW at word lengths log2_coarse_iwl to 29.
 ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     unsigned e = v.iwl;
     zelo_t u = rec(sar(v.mant, e), e, v.err);     // v / 2^e, at v's word length
     ZELO_NOTE_RECORD("v / 2^E at the same word length E (mantissa shifted right by E)", u);
     zelo_t r = log2_series(y, u);
     ZELO_NOTE_VALUE("add back E", e);
-    return add(r, from_int(int64_t(e)));
+    r = add(r, from_int(int64_t(e)));
+    return e - log2_coarse_iwl < 30u - log2_coarse_iwl ? with_bits(r, kUnderflow) : r;
 }
 
 // A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
