@@ -4,7 +4,12 @@
 // error set, return code, double bit pattern) must agree bit for bit. Each
 // library is loaded into its own link namespace.
 //
-//   zelo_diffcheck REFERENCE.so CANDIDATE.so [MILLIONS [FUNCTION... | all]]
+//   zelo_diffcheck [--supersets] REFERENCE.so CANDIDATE.so [MILLIONS [FUNCTION... | all]]
+//
+// With --supersets, a record result whose mantissa and word length agree and
+// whose error set holds every bit of the reference's and more is counted as
+// "same value, error set a superset" instead of as a mismatch: the check of a
+// release that only adds error bits.
 //
 // Each function sees pairs of edge records (every edge mantissa at every edge
 // word length with every error set, against a seventh of them) and MILLIONS
@@ -83,7 +88,14 @@ Lib open_lib(const char *path) {
 
 bool same(zelo_t a, zelo_t b) { return a.mant == b.mant && a.iwl == b.iwl && a.err == b.err; }
 
+// The same value with every error bit of the reference and at least one more.
+bool superset(zelo_t ref, zelo_t cand) {
+    return ref.mant == cand.mant && ref.iwl == cand.iwl && (cand.err & ref.err) == ref.err && cand.err != ref.err;
+}
+
 long failures = 0;
+long supersets = 0;
+bool accept_supersets = false;
 
 // Error codes for the error-set functions: the three bits, invalid ones and a mix.
 const uint16_t kCodes[] = {0, 1, 2, 3, 4, 8, 0xffff};
@@ -151,10 +163,12 @@ zelo_t focused_record(Rng &g, P_P norm) {
 // One call of a function of any shape in both builds, on the records a and b
 // and the other arguments drawn from r; false (and the case printed, at most
 // ten times per function) where the results differ in any bit.
-bool agree(const Function &fn, void *p0, void *p1, zelo_t a, zelo_t b, uint64_t r, long &bad) {
+bool agree(const Function &fn, void *p0, void *p1, zelo_t a, zelo_t b, uint64_t r, long &bad, long &sup) {
     char got[160] = "";
+    bool grew = false;
     auto rec2 = [&](zelo_t r0, zelo_t r1) {
         if (same(r0, r1)) return true;
+        if (accept_supersets && superset(r0, r1)) return grew = true;
         std::snprintf(got, sizeof got, "{0x%08" PRIx32 ",%u,%u} vs {0x%08" PRIx32 ",%u,%u}",
                       uint32_t(r0.mant), r0.iwl, r0.err, uint32_t(r1.mant), r1.iwl, r1.err);
         return false;
@@ -229,6 +243,7 @@ bool agree(const Function &fn, void *p0, void *p1, zelo_t a, zelo_t b, uint64_t 
                  rec2(z0, z1);
             break;
     }
+    if (ok && grew) ++sup;
     if (!ok && ++bad <= 10)
         std::printf("MISMATCH %s(x={0x%08" PRIx32 ",%u,%u}, y={0x%08" PRIx32 ",%u,%u}, r=0x%016" PRIx64 "): %s\n",
                     fn.name, uint32_t(a.mant), a.iwl, a.err, uint32_t(b.mant), b.iwl, b.err, r, got);
@@ -253,30 +268,37 @@ int compare(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) 
     for (const Function *fn : chosen) {
         const char *name = fn->name;
         void *p0 = L0.sym(name), *p1 = L1.sym(name);
-        long bad = 0, n = 0;
+        long bad = 0, n = 0, sup = 0;
         Rng ge{0xed9e0000u + uint64_t(fn - kFunctions)};
         for (zelo_t a : edges)
-            for (size_t j = 0; j < edges.size(); j += 7) agree(*fn, p0, p1, a, edges[j], ge.next(), bad), ++n;
+            for (size_t j = 0; j < edges.size(); j += 7) agree(*fn, p0, p1, a, edges[j], ge.next(), bad, sup), ++n;
         const int threads = 8;
         long per = long(millions * 1e6 / threads);
-        std::atomic<long> total_bad{0};
+        std::atomic<long> total_bad{0}, total_sup{0};
         std::vector<std::thread> pool;
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&, t] {
                 Rng g{0x5eed0000u + uint64_t(t) * 7919u + uint64_t(fn - kFunctions) * 104729u};
-                long b = 0;
+                long b = 0, s = 0;
                 for (long i = 0; i < per; ++i) {
                     zelo_t x = focused_record(g, norm);
                     zelo_t y = focused_record(g, norm);
-                    agree(*fn, p0, p1, x, y, g.next(), b);
+                    agree(*fn, p0, p1, x, y, g.next(), b, s);
                 }
                 total_bad += b;
+                total_sup += s;
             });
         for (auto &th : pool) th.join();
         n += per * threads;
         bad += total_bad;
+        sup += total_sup;
         failures += bad;
-        std::printf("%s: %ld results compared, %ld mismatches\n", name, n, bad);
+        supersets += sup;
+        if (accept_supersets)
+            std::printf("%s: %ld results compared, %ld same value with an error set a superset, %ld mismatches\n",
+                        name, n, sup, bad);
+        else
+            std::printf("%s: %ld results compared, %ld mismatches\n", name, n, bad);
     }
     return failures == 0 ? 0 : 1;
 }
@@ -284,13 +306,19 @@ int compare(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) 
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == "--supersets") {
+        accept_supersets = true;
+        --argc, ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s REFERENCE.so CANDIDATE.so [millions [FUNCTION... | all]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--supersets] REFERENCE.so CANDIDATE.so [millions [FUNCTION... | all]]\n",
+                     argv[0]);
         return 2;
     }
     Lib L0 = open_lib(argv[1]), L1 = open_lib(argv[2]);
     double millions = argc > 3 ? std::atof(argv[3]) : 4.0;
     int rc = compare(L0, L1, millions, argc > 4 ? argc - 4 : 0, argv + 4);
+    if (accept_supersets) std::printf("%ld same value with an error set a superset, ", supersets);
     std::printf("%ld mismatches\n", failures);
     return rc;
 }
