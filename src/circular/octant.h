@@ -105,7 +105,7 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 
 // ---- the fixed evaluation: every word length known
 
-// |x| <= 2pi, compared at the coarser of the two resolutions as gtr does, at a
+// circ_unreduced: |x| <= 2pi (no reduction), compared at the coarser of the two resolutions as gtr does, at a
 // word length up to 30 and a mantissa other than -2^31 (whose magnitude needs
 // one more bit). Then y = 4/pi |x| < 8: 4/pi and 2pi are both truncated.
 // Both resolutions in one comparison, in units of 2^-(31 - 3 + 3): at a word
@@ -115,12 +115,16 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 // in [0, 2pi) mispredict; cores that do not speculate take it, as there the
 // 64-bit shift is the dearer one.)
 template <bool kSelects = kSpeculativeCore>
-ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
+ZELO_INLINE constexpr bool circ_unreduced(zelo_t x) {
     uint32_t am = mag(x.mant);
-    if (!kFixedPaths || x.iwl > 30u || x.mant == kMantMin) return false;
+    if (x.iwl > 30u || x.mant == kMantMin) return false;
     if constexpr (kSelects) return (uint64_t(am) << x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
     return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(kTwoPi.mant)
                        : am <= (uint32_t(kTwoPi.mant) >> (x.iwl - 3u));
+}
+template <bool kSelects = kSpeculativeCore>
+ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
+    return kFixedPaths && circ_unreduced<kSelects>(x);
 }
 
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
