@@ -32,8 +32,10 @@ namespace zelo {
 /* One value of the library: a zelo_t record {mant, iwl, err}. */
 class number {
 public:
-    /* zelo_init: the zero {0, 17, 0}. */
-    constexpr number() noexcept : r_{0, 17, 0} {}
+    /* The zero zelo_0, {0, 0, 0}: word length 0, so that a default number is
+     * zero in a product or quotient with any record (zelo_init's {0, 17, 0}
+     * times 100000 needs 17 + 18 integer bits and overflows). */
+    constexpr number() noexcept : r_{0, 0, 0} {}
 
     /* A raw record, kept bit for bit (no normalization, no check). */
     constexpr number(const zelo_t &r) noexcept : r_(r) {}

@@ -246,11 +246,17 @@ inline bool starts_with_word(const char *p, const char *last, std::string_view w
 }
 
 struct scanned {
-    const char *end;  // one past the accepted text; null when malformed
-    bool special;     // inf or nan
-    long exp10;       // decimal exponent of the leading digit (numbers only)
-    bool nonzero;     // a non-zero digit occurs
+    const char *end;     // one past the accepted text; null when malformed
+    bool special;        // inf or nan
+    long long exp10;     // the value lies in [10^(exp10 - 1), 10^exp10), or beyond
+                         // that bound once the exponent saturated (numbers only)
+    bool nonzero;        // a non-zero digit occurs
 };
+
+/* Where an exponent's digits saturate: above the length of any text a
+ * machine can hold, so that the count of digits before or after the point
+ * never outweighs a saturated exponent, and their sum still fits. */
+inline constexpr long long exp10_limit = 1000000000000000000LL; // 10^18
 
 /* The general-format grammar of std::from_chars for double; also the decimal
  * order of magnitude, which tells overflow from underflow beyond the double range. */
@@ -271,7 +277,7 @@ inline scanned scan(const char *first, const char *last) noexcept {
         }
         return {p, true, 0, true};
     }
-    long lead = 0; // position of the first non-zero digit relative to the point
+    long long lead = 0; // position of the first non-zero digit relative to the point
     bool nonzero = false, any = false;
     for (; p != last && is_digit(*p); ++p) {
         any = true;
@@ -280,7 +286,7 @@ inline scanned scan(const char *first, const char *last) noexcept {
     }
     if (p != last && *p == '.') {
         const char *q = p + 1;
-        long zeros = 0;
+        long long zeros = 0;
         bool frac_any = false;
         for (; q != last && is_digit(*q); ++q) {
             frac_any = true;
@@ -292,14 +298,16 @@ inline scanned scan(const char *first, const char *last) noexcept {
         if (any || frac_any) { any = true; p = q; }
     }
     if (!any) return {nullptr, false, 0, false};
-    long e = 0;
+    long long e = 0;
     if (p != last && (*p == 'e' || *p == 'E')) {
         const char *q = p + 1;
         bool neg = false;
         if (q != last && (*q == '+' || *q == '-')) { neg = *q == '-'; ++q; }
         if (q != last && is_digit(*q)) {
-            for (; q != last && is_digit(*q); ++q)
-                if (e < 100000) e = e * 10 + (*q - '0');
+            for (; q != last && is_digit(*q); ++q) {
+                const int d = *q - '0';
+                e = e > (exp10_limit - d) / 10 ? exp10_limit : e * 10 + d; // clamped, never wrapped
+            }
             if (neg) e = -e;
             p = q;
         }

@@ -156,7 +156,8 @@ TEST(Cpp, Construction) {
     struct Row { const char *name; number got; zelo_t want; };
     // Expected records: the constructors' documented results.
     const Row rows[] = {
-        {"default", number(), R(0, 17)},
+        {"default", number(), R(0, 0)},
+        {"default, braces", number{}, R(0, 0)},
         {"int 3", number(3), R(0x30000000, 3)},
         {"int -3", number(-3), R(0xd0000000, 3)},
         {"int 100", number(100), R(0x32000000, 8)},
@@ -201,6 +202,26 @@ TEST(Cpp, Construction) {
     static_assert(std::is_trivially_copyable_v<number> && sizeof(number) == sizeof(zelo_t));
 }
 
+// A default number is zelo_0, which stays zero without an error bit in a
+// product or quotient with records of every word length up to 31; the zero of
+// zelo_init, {0, 17}, overflows in a product with 100000 (word length 18) and
+// in a quotient by pi or 0.001.
+TEST(Cpp, DefaultIsZeroInProducts) {
+    const zelo_t others[] = {R(0x30d40000, 18) /* 100000 */, R(0x40000000, 31), R(0xc0000000, 31), R(0x7fffffff, 31),
+                             R(0x80000000, 31), R(0x6487ed51, 2), R(0x0010624d, 1) /* 0.001 */, R(1, 0),
+                             R(0x12345678, 31)};
+    for (zelo_t b : others) {
+        SCOPED_TRACE(to_string(b));
+        for (number r : {number{} * b, b * number(), number{} / b}) {
+            EXPECT_TRUE(r == 0 && r.mant() == 0 && !r.any_error()) << to_string(r.record());
+        }
+    }
+    EXPECT_TRUE(number{} * 100000 == 0 && !(number{} * 100000).any_error());
+    zelo_t init;
+    zelo_init(&init);
+    EXPECT_TRUE(same(number(init) * 100000, R(0x7fffffff, 31, OVF)));
+}
+
 // The integer constructors are constexpr and build what zelo_init_i and
 // zelo_init_l build, on the edges of every word length and of every type.
 TEST(Cpp, IntegersAreInitIAndInitL) {
@@ -238,11 +259,9 @@ TEST(Cpp, IntegersAreInitIAndInitL) {
     static_assert(c.mant() == -0x40000000 && c.iwl() == 31 && c.err() == 0);
     static_assert(d.mant() == 0x30000000 && d.iwl() == 3);
     static_assert(number(1 << 30 | 1).err() == ZELO_ERR_OVERFLOW && number(INT_MIN).mant() == INT_MIN);
-    static_assert(z.iwl() == 17 && raw.iwl() == 40 && raw.err() == 3);
+    static_assert(z.mant() == 0 && z.iwl() == 0 && z.err() == 0 && raw.iwl() == 40 && raw.err() == 3);
     static_assert(number::from_mask(7, 300).mant() == 7 && number::from_mask(7, 300).iwl() == 300);
-    zelo_t init;
-    zelo_init(&init);
-    EXPECT_TRUE(same(z, init));
+    EXPECT_TRUE(same(z, zelo_0));
     zelo_t mask;
     zelo_init_mask(&mask, -12345, 65535);
     EXPECT_TRUE(same(number::from_mask(-12345, 65535), mask));

@@ -161,6 +161,36 @@ TEST(Text, FromChars) {
     }
 }
 
+// Beyond the double range, the digits before the point, the zeros after it and
+// the exponent decide together between overflow and zero, however long each
+// run is: a run of zeros longer than the exponent's own digits can count, an
+// exponent beyond 64 bits (it saturates, and still outweighs the digits).
+TEST(Text, LongDigitRunsAndHugeExponents) {
+    const std::string zeros(100001, '0'), more(200000, '0'), nines(30, '9');
+    struct Row { std::string text; zelo_t want; };
+    const Row rows[] = {
+        {"0." + zeros + "1e1000000", R(0x7fffffff, 31, OVF)},   // 10^899998
+        {"-0." + zeros + "1e1000000", R(0x80000000, 31, OVF)},
+        {"1" + zeros + "e-1000000", R(0, 1)},                   // 10^-899999
+        {"-1" + zeros + "e-1000000", R(0, 1)},
+        {"1" + more + "e-200000", R(0x40000000, 1)},            // 1 exactly
+        {"0." + more + "15e200001", R(0x30000000, 2)},          // 1.5 exactly
+        {"1e" + nines, R(0x7fffffff, 31, OVF)},
+        {"-1e-" + nines, R(0, 1)},
+        {"0." + zeros + "1e" + nines, R(0x7fffffff, 31, OVF)},
+        {"1" + zeros + "e-" + nines, R(0, 1)},
+        {"0e" + nines, R(0, 1)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text.size() < 40 ? row.text : row.text.substr(0, 12) + "... (" + std::to_string(row.text.size()) + " characters)");
+        number x = R(0x12345678, 9, OVF | 0x8);
+        auto res = zelo::from_chars(row.text.data(), row.text.data() + row.text.size(), x);
+        EXPECT_EQ(res.ec, std::errc{});
+        EXPECT_EQ(res.ptr, row.text.data() + row.text.size());
+        EXPECT_TRUE(x.record() == row.want) << to_string(x.record());
+    }
+}
+
 TEST(Text, MalformedTextIsRefused) {
     const char *bad[] = {"", "-", ".", "-.", "e5", ".e5", "+1", " 1", "abc", "in", "-n", "--1", "\t0"};
     for (const char *text : bad) {

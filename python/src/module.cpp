@@ -12,10 +12,13 @@
 #include <zelo_text.hpp>
 #include <zelo_functions.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -448,6 +451,84 @@ Number to_number(py::handle x, bool allow_float) {
     throw py::type_error("zelo.Number: cannot make a number of " + dtype_text(o));
 }
 
+// Comparisons of exact values. A record stands for mant * 2^(iwl - 31) at
+// any word length; error sets take no part.
+enum class Order { less, equal, greater, unordered, none };
+
+Order order_of(int sign) { return sign < 0 ? Order::less : sign > 0 ? Order::greater : Order::equal; }
+
+// Sign of value(a) - value(b) for two records.
+int compare_records(const zelo_t &a, const zelo_t &b) {
+    const int sa = (a.mant > 0) - (a.mant < 0), sb = (b.mant > 0) - (b.mant < 0);
+    if (sa != sb || sa == 0) return (sa > sb) - (sa < sb);
+    // Same sign, both non-zero. Word lengths more than 32 apart: the larger
+    // one's magnitude is at least 2^(iwl - 31), beyond the other's 2^iwl.
+    const int d = int(a.iwl) - int(b.iwl);
+    if (d > 32) return sa;
+    if (d < -32) return -sa;
+    // Otherwise both mantissas at the finer step, within 2^63 in magnitude.
+    const int64_t x = int64_t(a.mant) * (int64_t(1) << (d > 0 ? d : 0));
+    const int64_t y = int64_t(b.mant) * (int64_t(1) << (d < 0 ? -d : 0));
+    return (x > y) - (x < y);
+}
+
+// Sign of value(a) - p / q for Python ints p and q > 0, in Python's integers.
+int compare_record_ratio(const zelo_t &a, const py::object &p, const py::object &q) {
+    py::object x = py::int_(a.mant) * q, y = p;
+    const long d = long(a.iwl) - 31;
+    if (d > 0) x = x << py::int_(d);
+    if (d < 0) y = y << py::int_(-d);
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+// numbers.Rational, set when the module is imported.
+py::object rational_class;
+
+// The record a against another Number or record, a Python or numpy integer
+// (its exact value, however large), a Python or numpy float (its exact
+// binary value; NaN is unordered, an infinity beyond every record) or another
+// rational such as a Fraction. Order::none for anything else, bool included.
+Order compare_exact(const zelo_t &a, py::handle b) {
+    PyObject *o = b.ptr();
+    if (is_number(o)) return order_of(compare_records(a, b.cast<Number &>().r));
+    if (PyBool_Check(o)) return Order::none;
+    if (PyLong_Check(o) || PyArray_IsScalar(o, Integer)) {
+        py::object n = py::reinterpret_steal<py::object>(PyNumber_Index(o));
+        if (!n) throw py::error_already_set();
+        return order_of(compare_record_ratio(a, n, py::int_(1)));
+    }
+    if (PyFloat_Check(o) || PyArray_IsScalar(o, Floating)) {
+        const double d = PyFloat_AsDouble(o);
+        if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+        if (std::isnan(d)) return Order::unordered;
+        py::tuple ratio; // numerator and a power-of-two denominator, exactly
+        try {
+            ratio = b.attr("as_integer_ratio")();
+        } catch (py::error_already_set &e) {
+            if (!e.matches(PyExc_OverflowError)) throw;
+            return d > 0 ? Order::less : Order::greater; // an infinity
+        }
+        return order_of(compare_record_ratio(a, ratio[0], ratio[1]));
+    }
+    const int rational = PyObject_IsInstance(o, rational_class.ptr());
+    if (rational < 0) throw py::error_already_set();
+    if (rational) return order_of(compare_record_ratio(a, b.attr("numerator"), b.attr("denominator")));
+    try { // a record scalar or a 0-d record array
+        return order_of(compare_records(a, to_number(b, false).r));
+    } catch (const py::type_error &) {
+        return Order::none;
+    }
+}
+
+// The hash of the exact value, which Python's numeric types share (hash(2) ==
+// hash(2.0) == hash(Fraction(2))): records of equal values hash equal, and
+// like an equal int or float. Below word length 32 the value is a double
+// exactly (32 mantissa bits, exponents -31 ... 0); above, an integer.
+py::ssize_t value_hash(const zelo_t &r) {
+    if (r.iwl <= 31) return py::hash(py::float_(zelo_tod(r)));
+    return py::hash(py::int_(r.mant) << py::int_(r.iwl - 31));
+}
+
 std::string repr(const Number &n) {
     std::string s = zelo::to_short_string(zelo::number(n.r));
     char rec[64];
@@ -465,6 +546,7 @@ PYBIND11_MODULE(_zelo, m) {
     m.doc() = "zelo fixed-point arithmetic on numpy arrays of records (see the package zelo).";
 
     py::object np = py::module_::import("numpy");
+    rational_class = py::module_::import("numbers").attr("Rational");
     py::list fields;
     fields.append(py::make_tuple("mant", np.attr("int32")));
     fields.append(py::make_tuple("iwl", np.attr("uint16")));
@@ -487,7 +569,6 @@ PYBIND11_MODULE(_zelo, m) {
     m.attr("shapes") = shapes;
 
     using Binary = zelo_t (*)(zelo_t, zelo_t) noexcept;
-    using Compare = int (*)(zelo_t, zelo_t) noexcept;
     // With a record array on the other side, an operator is the array function.
     auto binary = [&m](Binary fn, const char *name, bool reflected) {
         py::object array_fn = m.attr(name);
@@ -503,23 +584,23 @@ PYBIND11_MODULE(_zelo, m) {
             return py::cast(Number{reflected ? fn(other.r, a.r) : fn(a.r, other.r)});
         };
     };
-    auto compare = [](Compare fn) {
-        return [fn](const Number &a, py::object b) -> py::object {
-            Number other{};
-            try {
-                other = to_number(b, false);
-            } catch (const py::type_error &) {
-                return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            }
-            return py::bool_(fn(a.r, other.r) != 0);
+    // A comparison holds for the orders it names; NaN gives only !=.
+    auto compare = [](std::initializer_list<Order> holds) {
+        return [holds = std::vector<Order>(holds)](const Number &a, py::object b) -> py::object {
+            const Order o = compare_exact(a.r, b);
+            if (o == Order::none) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
+            return py::bool_(std::find(holds.begin(), holds.end(), o) != holds.end());
         };
     };
 
     py::class_<Number> number(m, "Number",
-        "One zelo record {mant, iwl, err}. Number(x) reads an int (exact up to 2^30, saturating beyond),\n"
-        "a float (truncated toward zero, as zelo_init_d), decimal text, a record or another Number.\n"
-        "+ - * / and comparisons call the library; ints convert implicitly, floats do not.");
-    number.def(py::init([](py::object x) { return to_number(x, true); }), py::arg("x") = 0)
+        "One zelo record {mant, iwl, err}. Number() is the zero {0, 0, 0} (zelo.zero); Number(x) reads\n"
+        "an int (exact up to 2^30, saturating beyond), a float (truncated toward zero, as zelo_init_d),\n"
+        "decimal text, a record or another Number. + - * / call the library; ints convert implicitly,\n"
+        "floats do not. == != < <= > >= compare exact values with Numbers, ints, floats and Fractions\n"
+        "(error sets aside; NaN only !=), and hash() agrees with ==.");
+    number.def(py::init([]() { return Number{zelo_t{0, 0, 0}}; }))
+        .def(py::init([](py::object x) { return to_number(x, true); }), py::arg("x"))
         .def_static("from_raw", [](long long mant, unsigned iwl, unsigned err) {
             if (mant < INT32_MIN || mant > UINT32_MAX || iwl > 0xffff || err > 0xffff)
                 throw py::value_error("zelo.Number.from_raw: mant must fit 32 bits, iwl and err 16 bits");
@@ -540,7 +621,8 @@ PYBIND11_MODULE(_zelo, m) {
         .def("__float__", [](const Number &n) { return zelo_tod(n.r); })
         .def("__str__", [](const Number &n) { return zelo::to_short_string(zelo::number(n.r)); })
         .def("__repr__", &repr)
-        .def("__hash__", [](const Number &n) { return py::hash(py::float_(zelo_tod(n.r))); })
+        .def("__hash__", [](const Number &n) { return value_hash(n.r); })
+        .def("__bool__", [](const Number &n) { return n.r.mant != 0; })
         .def("__neg__", [](const Number &n) { return Number{zelo_neg(n.r)}; })
         .def("__pos__", [](const Number &n) { return n; })
         .def("__abs__", [](const Number &n) { return Number{zelo_abs(n.r)}; })
@@ -548,9 +630,10 @@ PYBIND11_MODULE(_zelo, m) {
         .def("__sub__", binary(&zelo_sub, "sub", false)).def("__rsub__", binary(&zelo_sub, "sub", true))
         .def("__mul__", binary(&zelo_mul, "mul", false)).def("__rmul__", binary(&zelo_mul, "mul", true))
         .def("__truediv__", binary(&zelo_div, "div", false)).def("__rtruediv__", binary(&zelo_div, "div", true))
-        .def("__eq__", compare(&zelo_eq)).def("__ne__", compare(&zelo_neq))
-        .def("__lt__", compare(&zelo_lss)).def("__le__", compare(&zelo_leq))
-        .def("__gt__", compare(&zelo_gtr)).def("__ge__", compare(&zelo_geq))
+        .def("__eq__", compare({Order::equal}))
+        .def("__ne__", compare({Order::less, Order::greater, Order::unordered}))
+        .def("__lt__", compare({Order::less})).def("__le__", compare({Order::less, Order::equal}))
+        .def("__gt__", compare({Order::greater})).def("__ge__", compare({Order::greater, Order::equal}))
         .def(py::pickle([](const Number &n) { return py::make_tuple(n.r.mant, n.r.iwl, n.r.err); },
                         [](py::tuple t) {
                             return Number{zelo_t{t[0].cast<int32_t>(), t[1].cast<uint16_t>(), t[2].cast<uint16_t>()}};

@@ -1,6 +1,9 @@
-"""zelo.Number: the scalar type gives what the array functions give."""
+"""zelo.Number: the scalar type gives what the array functions give; its
+comparisons, hash and truth follow the exact value of the record."""
+import math
 import operator
 import pickle
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -28,6 +31,14 @@ def rec(x):
     return x.record.tobytes()
 
 
+def value(x):
+    """The exact value of a Number: mant * 2^(iwl - 31)."""
+    return Fraction(x.mant) * Fraction(2) ** (x.iwl - 31)
+
+
+raw = zelo.Number.from_raw
+
+
 @pytest.mark.parametrize("op, fn", [
     (operator.add, zelo.add), (operator.sub, zelo.sub),
     (operator.mul, zelo.mul), (operator.truediv, zelo.div),
@@ -39,13 +50,88 @@ def test_arithmetic_equals_arrays(op, fn):
         assert rec(op(x, y)) == expected[k].tobytes()
 
 
+# Pairs that the library's comparisons, made at the coarser record's step, call
+# equal although their values differ (or differ only in their error sets).
+CLOSE = [
+    (raw(1, 0), raw(0, 1)),                          # 2^-31 and 0
+    (raw(3, 0), raw(1, 1)),                          # 3 * 2^-31 and 2^-30
+    (raw(0x40000001, 1), raw(0x20000000, 2)),        # 1 + 2^-30 and 1
+    (raw(-1, 0), raw(-1, 1)),                        # -2^-31 and -2^-30
+    (raw(0x12345, 0), raw(0, 40)),                   # word lengths far apart
+    (raw(0x6487ed51, 2, zelo.OVERFLOW), raw(0x6487ed51, 2, zelo.UNDERFLOW | zelo.DOMAIN)),
+    (raw(0x40000000, 1), raw(0x20000000, 2, zelo.DOMAIN)),
+]
+
+
 @pytest.mark.parametrize("op, fn", [
     (operator.eq, zelo.eq), (operator.ne, zelo.neq), (operator.lt, zelo.lss),
     (operator.le, zelo.leq), (operator.gt, zelo.gtr), (operator.ge, zelo.geq),
 ])
-def test_comparisons_equal_arrays(op, fn):
-    expected = fn(RECORDS, np.roll(RECORDS, -1))
-    assert [op(x, y) for x, y in PAIRS] == expected.tolist()
+def test_comparisons_are_exact_and_refine_the_arrays(op, fn):
+    # The operators compare exact values, error sets aside; the array functions
+    # compare at the coarser step, so wherever those tell the values apart
+    # both give the same answer, and where they do not, the exact value decides.
+    pairs = PAIRS + CLOSE
+    a, b = np.array([x.record for x, _ in pairs]), np.array([y.record for _, y in pairs])
+    library, apart = fn(a, b).tolist(), (~zelo.eq(a, b)).tolist()
+    for (x, y), lib, ap in zip(pairs, library, apart):
+        assert op(x, y) == op(value(x), value(y)), (x, y)
+        if ap:
+            assert op(x, y) == lib, (x, y)
+    assert sum(not ap and value(x) != value(y) for (x, y), ap in zip(pairs, apart)) >= 5
+
+
+SIX = [(operator.eq, [0]), (operator.ne, [-1, 1, None]), (operator.lt, [-1]),
+       (operator.le, [-1, 0]), (operator.gt, [1]), (operator.ge, [0, 1])]
+
+
+@pytest.mark.parametrize("number, other, sign", [
+    # sign of number - other, exactly; None where other is NaN
+    (zelo.Number(1.5), 1.5, 0),
+    (zelo.Number(1.5), 2.0, -1),
+    (zelo.Number(-3), -3.0, 0),
+    (zelo.Number(0.1), 0.1, -1),                      # truncated toward zero from the double 0.1
+    (zelo.Number(-0.1), -0.1, 1),
+    (zelo.Number(5), 5, 0),
+    (zelo.Number(5), 4, 1),
+    (zelo.max, 2**31 - 1, 0),
+    (zelo.max, 2**40, -1),                            # no saturating conversion on the way
+    (zelo.min, -2**31, 0),
+    (zelo.min, -10**100, 1),
+    (raw(1, 0), 0, 1),                                # 2^-31
+    (raw(1, 0), 2.0**-31, 0),
+    (raw(1, 0), 5e-324, 1),
+    (raw(1, 2000), 2**1969, 0),                       # a raw word length beyond the model
+    (raw(1, 2000), 2**1969 + 1, -1),
+    (raw(1, 2000), 1e300, 1),
+    (raw(0, 17, zelo.OVERFLOW), 0, 0),                # error sets take no part
+    (zelo.zero, -0.0, 0),
+    (zelo.Number(1.5), math.inf, -1),
+    (zelo.max, -math.inf, 1),
+    (zelo.Number(1.5), math.nan, None),
+    (zelo.Number(7), np.int64(7), 0),
+    (zelo.Number(0.5), np.float32(0.5), 0),
+    (zelo.Number(0.1), np.float32(0.1), -1),
+    (zelo.pi, np.float64(math.pi), -1),
+    (zelo.Number(1.5), Fraction(3, 2), 0),
+    (zelo.Number("0.1"), Fraction(1, 10), -1),
+    (raw(0x06666667, 1), Fraction(1, 10), 1),
+])
+def test_comparisons_with_python_numbers(number, other, sign):
+    for op, holds in SIX:
+        assert op(number, other) is (sign in holds), op
+    # reflected: other op number
+    mirrored = None if sign is None else -sign
+    for op, holds in SIX:
+        assert op(other, number) is (mirrored in holds), op
+
+
+def test_comparisons_with_other_types():
+    x = zelo.Number(1)
+    for other in ("1", True, None, [1], 1j):
+        assert (x == other) is False and (x != other) is True
+        with pytest.raises(TypeError):
+            x < other
 
 
 def test_unary_and_float_equal_arrays():
@@ -79,7 +165,9 @@ def test_ints_convert_floats_do_not():
 
 
 def test_construction():
-    assert rec(zelo.Number()) == rec(zelo.Number(0))
+    n = zelo.Number()
+    assert (n.mant, n.iwl, n.err) == (0, 0, 0) and rec(n) == rec(zelo.zero)
+    assert n == zelo.Number(0)
     assert rec(zelo.Number(zelo.one)) == rec(zelo.one)
     assert rec(zelo.Number(RECORDS[3])) == RECORDS[3].tobytes()
     assert rec(zelo.Number(np.int16(7))) == rec(zelo.Number(7))
@@ -106,6 +194,52 @@ def test_text(number, text, shown):
     # the short text of zelo.hpp and the record as its operator<< shows it (0.1 as zelo.hpp documents)
     assert str(number) == text
     assert repr(number) == shown
+
+
+@pytest.mark.parametrize("other", [
+    100000, 2**30, -2**30, zelo.max, zelo.min, zelo.pi, zelo.Number(0.001), raw(1, 0), raw(0x12345678, 31),
+])
+def test_default_is_zero_in_products(other):
+    # zelo.zero at word length 0: no integer bits added to a product; the
+    # zero of zelo_init, {0, 17}, overflows times 100000.
+    for r in (zelo.Number() * other, other * zelo.Number(), zelo.Number() / other):
+        assert r == 0 and r.mant == 0 and r.err == 0, r
+    assert zelo.overflow(zelo.init() * 100000)
+
+
+@pytest.mark.parametrize("equal", [
+    # each row: one value, as records of several word lengths and error sets,
+    # and as Python numbers
+    [raw(0x40000000, 1), raw(0x20000000, 2), raw(0x10000000, 3, zelo.OVERFLOW), zelo.Number(1), 1, 1.0, Fraction(1)],
+    [zelo.Number(), raw(0, 17), raw(0, 31, zelo.OVERFLOW | zelo.DOMAIN), zelo.Number(0), 0, 0.0, -0.0],
+    [zelo.Number(1.5), raw(0x60000000, 1), raw(0x18000000, 3), 1.5, Fraction(3, 2)],
+    [raw(-1, 0), raw(-1, 0, zelo.DOMAIN), -2.0**-31, Fraction(-1, 2**31)],
+    [raw(3, 1), raw(6, 0, zelo.UNDERFLOW), Fraction(3, 2**30), 3 * 2.0**-30],
+    [zelo.max, raw(0x7fffffff, 31, zelo.OVERFLOW), 2**31 - 1, 2147483647.0],
+    [zelo.min, raw(-2**30, 32), -2**31, -2147483648.0],
+    [raw(1, 2000), raw(2, 1999), 2**1969],
+])
+def test_hash_agrees_with_equality(equal):
+    numbers = [x for x in equal if isinstance(x, zelo.Number)]
+    for x in numbers:
+        for y in equal:
+            assert x == y and not x != y, (x, y)
+            assert hash(x) == hash(y), (x, y)
+    assert len(set(numbers)) == 1
+
+
+def test_hash_is_the_exact_values_hash():
+    # Python's numeric hash of the value, as Fraction computes it for any rational
+    assert [hash(x) for x in NUMBERS] == [hash(value(x)) for x in NUMBERS]
+    assert hash(raw(0x40000000, 65535)) == hash(2**65534)
+
+
+@pytest.mark.parametrize("number, truth", [
+    (zelo.Number(), False), (zelo.Number(0), False), (raw(0, 31, zelo.OVERFLOW), False),
+    (raw(1, 0), True), (zelo.Number(-1), True), (zelo.min, True), (zelo.Number(0.25), True),
+])
+def test_bool_is_nonzero(number, truth):
+    assert bool(number) is truth
 
 
 def test_hash_pickle_and_arrays():
