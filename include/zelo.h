@@ -9,7 +9,10 @@
  * as far as its magnitude allows). A result that needs more than 31 integer
  * bits saturates to the mantissa and word length of zelo_max or zelo_min and
  * records ZELO_ERR_OVERFLOW in its error set; error sets travel from operands
- * to results, so a whole computation can be checked once at its end.
+ * to results, so a whole computation can be checked once at its end. A result
+ * without an error bit is within 1 % of max(1, |true value|) or within two
+ * units of its last place: where bits lost to the format's resolution may put
+ * it further off, it carries ZELO_ERR_UNDERFLOW.
  *
  * All functions are pure: no state, no allocation, no I/O, thread-safe.
  * Valid C99 and C++; every function has C linkage.
@@ -21,7 +24,7 @@
 
 /* The release this header belongs to (the project version of the build). */
 #define ZELO_VERSION_MAJOR 0
-#define ZELO_VERSION_MINOR 2
+#define ZELO_VERSION_MINOR 3
 #define ZELO_VERSION_PATCH 0
 
 #if defined(_WIN32) && !defined(ZELO_STATIC)
@@ -60,7 +63,8 @@ typedef char zelo_t_size_check[sizeof(zelo_t) == 8 ? 1 : -1];
 
 /* Error bits. */
 #define ZELO_ERR_OVERFLOW  1 /* result saturated to zelo_max / zelo_min */
-#define ZELO_ERR_UNDERFLOW 2 /* result flushed to zero (or root of zero) */
+#define ZELO_ERR_UNDERFLOW 2 /* may be off by more than 1 % of max(1, |true|): bits
+                              * lost to the resolution (also exp's flush to 0, sqrt(0)) */
 #define ZELO_ERR_DOMAIN    4 /* division by zero or argument outside the domain */
 
 /* Constants, all with an empty error set. */

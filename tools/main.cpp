@@ -176,7 +176,8 @@ Options parse_options(int argc, char **argv) {
             print_help();
             std::exit(0);
         } else if (a == "--version") {
-            std::printf("zelo-calc 0.2.0 (line editing: %s)\n", kLineEditing ? "libedit" : "none");
+            std::printf("zelo-calc %d.%d.%d (line editing: %s)\n", ZELO_VERSION_MAJOR, ZELO_VERSION_MINOR,
+                        ZELO_VERSION_PATCH, kLineEditing ? "libedit" : "none");
             std::exit(0);
         } else if (a == "-t" || a == "--trace") {
             o.trace = true;
