@@ -15,8 +15,11 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // Model: reduction and octant evaluation written out with the exported core
-// operations, in the order and with the operands the algorithm names. Named
-// intermediates are recorded so the worked examples can be compared step by step.
+// operations, in the order and with the operands the algorithm names (products
+// and quotients as the functions take them, step_mul and step_div), and the
+// UNDERFLOW rules of their own: a reduced angle of word length 8 to 11, a
+// tangent near a pole. Named intermediates are recorded so the worked examples
+// can be compared step by step.
 
 struct Trace : StepTrace {
     int n = -1;        // octant number of the scaled angle
@@ -30,25 +33,31 @@ const zelo_t kSinDen = R(0x43402fd7, 7);       // sine kernel's denominator cons
 const zelo_t kSinCoef[3] = {R(0x69a31f8a, 6), R(0xb5aee632, 3), R(0x0b1ac57e, 0)};
 const zelo_t kCosCoef[3] = {R(0x5f5fe47a, 6), R(0x92560419, 4), R(0x39523b36, 0)};
 
+// The reduction keeps 34 - 3 iwl bits of the quotient's fraction: from word
+// length 8 on its angle may be off by 2^-7 or more, and it carries UNDERFLOW
+// (from 12 on the quotient saturates and the answer says so itself).
+bool coarse_reduction(zelo_t a) { return zelo_gtr(a, kTwoPi) && a.iwl >= 8 && a.iwl <= 11; }
+
 zelo_t model_reduce(zelo_t a, Trace *t) {
     if (!zelo_gtr(a, kTwoPi)) return a;
-    zelo_t q = zelo_div(a, kPi);
+    zelo_t q = step_div(a, kPi);
     note(t, "q", q);
     bool odd = ((uint32_t(q.mant) >> (31u - q.iwl)) & 1u) != 0;   // q.iwl <= 31: a quotient
     if (t) t->odd = odd;
     zelo_t fq = zelo_frac(q);
     note(t, "frac(q)", fq);
-    zelo_t r = zelo_mul(fq, kPi);
+    zelo_t r = step_mul(fq, kPi);
     note(t, "r", r);
     if (odd) {
         r = zelo_add(r, kPi);
         note(t, "r+pi", r);
     }
+    if (coarse_reduction(a)) r.err = uint16_t(r.err | UNF);
     return r;
 }
 
 zelo_t model_octant(zelo_t a, int d, Trace *t) {
-    zelo_t y = zelo_mul(kFourOverPi, a);
+    zelo_t y = step_mul(kFourOverPi, a);
     note(t, "y", y);
     zelo_t f = zelo_frac(y);
     note(t, "f", f);
@@ -60,9 +69,9 @@ zelo_t model_octant(zelo_t a, int d, Trace *t) {
         f = zelo_sub(zelo_1, f);
         note(t, "u", f);
     }
-    zelo_t z = zelo_mul(f, f);
+    zelo_t z = step_mul(f, f);
     note(t, "z", z);
-    zelo_t z2 = zelo_mul(z, z);
+    zelo_t z2 = step_mul(z, z);
     note(t, "z2", z2);
     zelo_t k = f;
     if (in_range) {
@@ -70,20 +79,20 @@ zelo_t model_octant(zelo_t a, int d, Trace *t) {
         const zelo_t *c = sine ? kSinCoef : kCosCoef;
         zelo_t Q = zelo_add(sine ? kSinDen : kCosCoef[0], z);
         note(t, "Q", Q);
-        zelo_t t2 = zelo_mul(c[2], z2);
+        zelo_t t2 = step_mul(c[2], z2);
         note(t, "t2", t2);
-        zelo_t t1 = zelo_mul(c[1], z);
+        zelo_t t1 = step_mul(c[1], z);
         note(t, "t1", t1);
         zelo_t p = zelo_add(c[0], t1);
         note(t, "p+t1", p);
         p = zelo_add(p, t2);
         note(t, "p+t2", p);
         if (sine) {
-            zelo_t r = zelo_div(p, Q);
+            zelo_t r = step_div(p, Q);
             note(t, "p/Q", r);
-            k = zelo_mul(f, r);
+            k = step_mul(f, r);
         } else {
-            k = zelo_div(p, Q);
+            k = step_div(p, Q);
         }
         note(t, "k", k);
         if (m >= 4) k = zelo_neg(k);
@@ -97,10 +106,30 @@ zelo_t model_sin(zelo_t x, Trace *t = nullptr) {
     return x.mant < 0 ? zelo_neg(k) : k;
 }
 zelo_t model_cos(zelo_t x, Trace *t = nullptr) { return model_octant(model_reduce(magnitude(x), t), 2, t); }
+
+// Near a pole the tangent's relative error is the cosine's absolute error over
+// |cos|: it carries UNDERFLOW where |cos| lies below 2^b. The cosine is off by
+// up to 2^-21.5 from the kernels (b = -14); a reduced angle of word length w
+// adds the reduction's 2^(3 w - 31) (b = 3 w - 23 from 4 to 7; from 8 on every
+// tangent, as the reduction itself carries the bit), an unreduced one held at
+// word length w the 2^(w - 28) of 4/pi shifted right by w (b = w - 20 from 7
+// to 20, and 0 beyond).
+bool model_near_pole(zelo_t x, zelo_t cs) {
+    bool reduced = zelo_gtr(magnitude(x), kTwoPi);
+    int w = int(x.iwl), b;
+    if (reduced)
+        b = w <= 3 ? -14 : w <= 7 ? 3 * w - 23 : 1;
+    else
+        b = w <= 6 ? -14 : w <= 20 ? w - 20 : 0;
+    return std::fabs(zelo_tod(cs)) < std::ldexp(1.0, b);
+}
+
 zelo_t model_tan(zelo_t x) {
     zelo_t cs = model_cos(x);
     if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, cs.err | DOM);   // pole, with the cosine's bits
-    return zelo_div(model_sin(x), cs);
+    zelo_t r = step_div(model_sin(x), cs);
+    if (model_near_pole(x, cs)) r.err = uint16_t(r.err | UNF);
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -171,7 +200,7 @@ const Case kSin[] = {
     {"2pi at the threshold, octant 7", R(0x6487ed51, 3), R(0xffffffd6, 1)},
     {"10, reduced", R(0x50000000, 4), R(0xdd2ec308, 1)},
     {"1024pi, quotient saturates", R(0x6487ed51, 12), R(0, 31, OVF)},
-    {"512pi, still reduced", R(0x6487ed51, 11), R(0, 1)},
+    {"512pi, reduced at word length 11: underflow", R(0x6487ed51, 11), R(0, 1, UNF)},
     {"zero at word length 31", R(0, 31), R(0, 31, OVF)},
     {"zero at word length 31 with bits", R(0, 31, UNF | DOM), R(0, 31, OVF | UNF | DOM)},
 };
@@ -205,7 +234,9 @@ const Case kTan[] = {
     {"10", R(0x50000000, 4), R(0x297ebcf0, 1)},
     {"5.0, cosine from octant 6", R(0x50000000, 3), R(0x93d2d1c8, 2)},
     {"5.8, octant 7", R(0x5ccccccd, 3), R(0xde6bde44, 1)},
-    {"pi/2 as stored: 2^29", R(0x6487ed51, 1), R(0x40000000, 30)},
+    {"pi/2 as stored: 2^29 for 1.6e10, underflow", R(0x6487ed51, 1), R(0x40000000, 30, UNF)},
+    {"pi/2 - 2^-14: |cos| just above 2^-14", R(0x6486ed51, 1), R(0x7fff0000, 14)},
+    {"pi/2 + 2^-14: |cos| just below 2^-14, underflow", R(0x6488ed51, 1), R(0xbffdfff0, 15, UNF)},
     {"just above pi/2: pole", R(0x3243f6ac, 2), R(0x7fffffff, 31, DOM)},
     {"pole keeps the argument's bits", R(0x3243f6ac, 2, UNF | DOM), R(0x7fffffff, 31, DOM | UNF)},
     {"just above 3pi/2: pole", R(0x25b2f902, 4), R(0x7fffffff, 31, DOM)},
@@ -267,13 +298,16 @@ TEST(SinCos, SaturatedReduction) {
 }
 
 // The reduction loses precision with the argument's word length: 10 held with
-// word length 8 gives a sine about 1.3e-3 away from the true value.
+// word length 8 gives a sine about 1.3e-3 away from the true value, and from
+// word length 8 on the reduced angle carries UNDERFLOW.
 TEST(Sin, CoarseReduction) {
     zelo_t x = R(0x05000000, 8);
     ASSERT_EQ(zelo_tod(x), 10.0);
     double d = std::abs(zelo_tod(zelo_sin(x)) - std::sin(10.0));
     EXPECT_GT(d, 1.25e-3);
     EXPECT_LT(d, 1.35e-3);
+    EXPECT_EQ(zelo_sin(x).err, UNF);
+    EXPECT_EQ(zelo_sin(R(0x0a000000, 7)).err, 0u) << "10 at word length 7";
 }
 
 // ---------------------------------------------------------------------------
@@ -293,6 +327,29 @@ TEST(Circular, MatchesStepModel) {
         zelo_t x = R(uint32_t(rng.next() >> 33), 1 + unsigned(i % 4));
         ASSERT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
         ASSERT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+    }
+    // angles on poles (n + 1/2) pi and about 2^-j away, j = 0 ... 31, held at
+    // word lengths 1 ... 24: both sides of every near-pole bound, reduced and
+    // unreduced, normalized and not
+    const double pi = 3.14159265358979323846;
+    for (unsigned w = 1; w <= 24; ++w) {
+        double top = std::ldexp(1.0, int(w));
+        int n_max = int(top / pi - 0.5);
+        for (int n : {0, 1, 2, 3, n_max / 2, n_max}) {
+            if (n < 0 || (n + 0.5) * pi >= top) continue;
+            double m0 = std::round(std::ldexp((n + 0.5) * pi, 31 - int(w)));
+            for (int j = 0; j <= 32; ++j) {
+                double off = j == 32 ? 0 : std::ldexp(1 + double(rng.next() % 1024) / 1024, 31 - int(w) - j);
+                if (j < 32 && off < 1) continue;
+                for (double m : {m0 + off, m0 - off}) {
+                    if (m < 1 || m > 2147483647.0) continue;
+                    zelo_t x = R(uint32_t(m), w);
+                    ASSERT_EQ(zelo_tan(x), model_tan(x)) << "tan " << to_string(x);
+                    ASSERT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
+                    ASSERT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+                }
+            }
+        }
     }
 }
 
@@ -322,7 +379,10 @@ TEST(Circular, OddAndEven) {
 
 // ---------------------------------------------------------------------------
 // Error bits. The value never depends on the argument's bits; the sine and
-// cosine keep every one of them; the tangent too, at a pole with the cosine's.
+// cosine keep every one of them and add OVERFLOW, and UNDERFLOW exactly where
+// the reduction is coarse (word lengths 8 to 11); the tangent keeps them too,
+// at a pole with the cosine's, and adds UNDERFLOW where the sine has it or
+// near a pole.
 
 TEST(Circular, ErrorBits) {
     Rng rng(99);
@@ -337,14 +397,16 @@ TEST(Circular, ErrorBits) {
         zelo_t t0 = zelo_tan(x), t = zelo_tan(xe);
         ASSERT_EQ(s, R(uint32_t(s0.mant), s0.iwl, s0.err | e)) << "sin " << to_string(xe);
         ASSERT_EQ(c, R(uint32_t(c0.mant), c0.iwl, c0.err | e)) << "cos " << to_string(xe);
-        ASSERT_EQ(s0.err & ~unsigned(OVF), 0u) << "sin raises only overflow: " << to_string(x);
-        ASSERT_EQ(c0.err & ~unsigned(OVF), 0u) << "cos raises only overflow: " << to_string(x);
+        unsigned coarse = coarse_reduction(magnitude(x)) ? UNF : 0u;
+        ASSERT_EQ(s0.err & ~unsigned(OVF), coarse) << "sin: overflow, underflow from the reduction " << to_string(x);
+        ASSERT_EQ(c0.err & ~unsigned(OVF), coarse) << "cos: overflow, underflow from the reduction " << to_string(x);
         if (c0.mant == 0) {
             ASSERT_EQ(t, R(0x7fffffff, 31, c.err | DOM)) << "tan pole " << to_string(xe);
             ASSERT_EQ(t0, R(0x7fffffff, 31, c0.err | DOM)) << "tan pole " << to_string(x);
         } else {
             ASSERT_EQ(t, R(uint32_t(t0.mant), t0.iwl, t0.err | e)) << "tan " << to_string(xe);
-            ASSERT_EQ(t0.err & ~unsigned(OVF), 0u) << "tan " << to_string(x);
+            unsigned near_pole = model_near_pole(x, c0) ? UNF : 0u;
+            ASSERT_EQ(t0.err & ~unsigned(OVF), coarse | near_pole) << "tan " << to_string(x);
         }
     }
 }

@@ -1,8 +1,12 @@
 // Exponential, base-2, natural and common logarithms, power: case tables of
 // exact results, range answers, and the answers for inputs outside the model.
 #include "support.h"
+#include "worked_steps.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -10,6 +14,7 @@ constexpr zelo_t kExpOver = R(0x7fffffff, 31, OVF);
 constexpr zelo_t kExpUnder = R(0, 0, UNF);
 constexpr zelo_t kOne = R(0x40000000, 1);
 constexpr zelo_t kE20 = R(0x73ac222c, 29);   // e^20 at word length 29, normalized
+constexpr zelo_t kE20Lost = R(0x73ac222c, 29, UNF);   // e^20 for a value more than 0.2 % above it
 
 // ---------------------------------------------------------------- exponential
 
@@ -26,8 +31,10 @@ const Case kExp[] = {
     {"20 with bits 3: the entry with the bits", R(0x50000000, 5, OVF | UNF), R(0x39d61116, 30, OVF | UNF)},
     {"20 at word length 6 (unnormalized argument)", R(0x28000000, 6, OVF | UNF | DOM), R(0x39d61116, 30, OVF | UNF | DOM)},
     {"10.5: fraction truncated to 2^-14", R(0x54000000, 4), R(0x46ed509a, 16)},
-    {"20.5 is e^20", R(0x52000000, 5), kE20},
-    {"20.6931473-: last argument giving e^20", R(1388693607, 5), kE20},
+    {"20.00215: e^20 is 0.2157 % below e^x", R(0x50023603, 5), kE20},
+    {"20.00216: e^20 is 0.2157 % below e^x, underflow", R(0x50023604, 5), kE20Lost},
+    {"20.5 is e^20, 39 % below e^20.5: underflow", R(0x52000000, 5), kE20Lost},
+    {"20.6931473-: last argument giving e^20, half of e^x: underflow", R(1388693607, 5), kE20Lost},
     {"20.6931473+: final product saturates", R(1388693608, 5), kExpOver},
     {"20.6931473+ with domain bit", R(1388693608, 5, DOM), R(0x7fffffff, 31, OVF | DOM)},
     {"just below 21 saturates", R(0x53ffffff, 5), kExpOver},
@@ -55,7 +62,9 @@ TEST(Exp, Table) { check_table(zelo_exp, "exp", kExp); }
 // Just above 20 the sum S of the series falls below 1 (c0 < 1), and the final
 // product with e^20 at word length 30 keeps only S's integer part; S is taken
 // as 1 there, so the whole window from 20 up to about 20.6931473 is e^20 with
-// the argument's bits.
+// the argument's bits. From where that product lost more than about 0.2 % of
+// e^x on (20.00216), it adds UNDERFLOW: a result with the bit is more than
+// 0.1 % below e^x, one without within 1 %, and the bit, once set, stays.
 TEST(Exp, WindowAbove20IsE20) {
     const unsigned errs[] = {0, 4, 3, 7};
     for (uint32_t m = 0x50000001; m <= 0x50000020; ++m)
@@ -68,11 +77,29 @@ TEST(Exp, WindowAbove20IsE20) {
     }
     // Sampled over the whole window at word length 5, up to 1388693607.
     Rng rng(41);
+    uint32_t last_clear = 0, first_lost = 0xffffffffu;
     for (int i = 0; i < 20000; ++i) {
         uint32_t m = 0x50000001u + uint32_t(rng.next() % (1388693607u - 0x50000000u));
         unsigned e = unsigned(rng.next() & 7);
-        ASSERT_EQ(zelo_exp(R(m, 5, e)), R(0x73ac222c, 29, e)) << std::hex << "mant 0x" << m;
+        zelo_t r = zelo_exp(R(m, 5, e));
+        if ((e & UNF) == 0 && (r.err & UNF) != 0) {
+            ASSERT_EQ(r, R(0x73ac222c, 29, e | UNF)) << std::hex << "mant 0x" << m;
+            first_lost = std::min(first_lost, m);
+        } else {
+            ASSERT_EQ(r, R(0x73ac222c, 29, e)) << std::hex << "mant 0x" << m;
+            if ((e & UNF) == 0) last_clear = std::max(last_clear, m);
+        }
+        if (e & UNF) continue;
+        long double ex = std::exp(std::ldexp(static_cast<long double>(m), -26));
+        long double off = (ex - std::ldexp(static_cast<long double>(r.mant), int(r.iwl) - 31)) / ex;
+        if (r.err & UNF)
+            ASSERT_GT(off, 1e-3L) << std::hex << "mant 0x" << m;
+        else
+            ASSERT_LE(off, 1e-2L) << std::hex << "mant 0x" << m;
     }
+    EXPECT_LT(last_clear, first_lost) << "the bit sets from one argument on";
+    EXPECT_GT(last_clear, 0x50000000u);
+    EXPECT_LT(first_lost, 0x51000000u);
 }
 
 // ------------------------------------------------------------------- log2
@@ -91,8 +118,13 @@ const Case kLog2[] = {
     {"1/sqrt2: z is 0", R(0x5a82799a, 0), R(0xe0000000, 1)},
     {"pi", R(0x6487ed51, 2), R(0x69b21ce8, 1)},
     {"-2 with bits 3", R(0xc0000000, 2, OVF | UNF), R(0x40000018, 1, OVF | UNF | DOM)},
-    {"2^27 keeps four bits: 27.5", R(0x40000000, 28), R(0x6e000000, 5)},
-    {"2^28: 28.5", R(0x40000000, 29), R(0x72000000, 5)},
+    // The reduction by the word length E keeps 31 - E bits: from E = 26 on the
+    // result carries UNDERFLOW (from 30 on it saturates).
+    {"2^24: E = 25, 24.04", R(0x40000000, 25), R(0x60298abc, 5)},
+    {"2^25: E = 26, 25.04 with underflow", R(0x40000000, 26), R(0x64298abc, 5, UNF)},
+    {"2^27 keeps four bits: 27.5 for 27, underflow", R(0x40000000, 28), R(0x6e000000, 5, UNF)},
+    {"2^28: 28.5 for 28, underflow", R(0x40000000, 29), R(0x72000000, 5, UNF)},
+    {"2^29 - 2^-2: 28.5 for 29, underflow", R(0x7fffffff, 29), R(0x72000000, 5, UNF)},
     {"2^29 at word length 30 saturates", R(0x40000000, 30), R(0x7fffffff, 31, OVF | DOM)},
     {"word length 30, largest mantissa", R(0x7fffffff, 30), R(0x7fffffff, 31, OVF | DOM)},
     {"word length 30, 2^29 + 1", R(0x40000001, 30), R(0x7fffffff, 31, OVF | DOM)},
@@ -104,7 +136,9 @@ const Case kLog2[] = {
     {"3 * 2^-31: reciprocal saturates", R(3, 0), R(0xba1bbaca, 6, OVF)},
     {"2^-29: reciprocal saturates", R(4, 0), R(0xba1bbaca, 6, OVF)},
     {"7 * 2^-31: reciprocal saturates", R(7, 0), R(0xba1bbaca, 6, OVF)},
-    {"2^-28: -28.5", R(8, 0), R(0x8e000000, 5)},
+    {"2^-24: reciprocal at E = 25, -24.04", R(0x80, 0), R(0x9fd67544, 5)},
+    {"2^-25: reciprocal at E = 26, -25.04 with underflow", R(0x40, 0), R(0x9bd67544, 5, UNF)},
+    {"2^-28: -28.5 for -28, underflow", R(8, 0), R(0x8e000000, 5, UNF)},
 };
 
 TEST(Log2, Table) { check_table(zelo_log2, "log2", kLog2); }
@@ -185,15 +219,16 @@ const Case kLog10[] = {
 TEST(Log, Table) { check_table(zelo_log, "log", kLn); }
 TEST(Log10, Table) { check_table(zelo_log10, "log10", kLog10); }
 
-// ln x = (ln 2) * log2 x and log10 x = (log10 2) * log2 x, constant first.
+// ln x = (ln 2) * log2 x and log10 x = (log10 2) * log2 x, constant first, a
+// product as the functions take it: UNDERFLOW only where log2 x carries it.
 TEST(Log, ScalesLog2) {
     const zelo_t ln2 = R(0x58b90bfc, 0), lg2 = R(0x268826a1, 0);
     Rng rng(43);
     for (int i = 0; i < 20000; ++i) {
         zelo_t x = rng.record();
         zelo_t l = zelo_log2(x);
-        ASSERT_EQ(zelo_log(x), zelo_mul(ln2, l)) << to_string(x);
-        ASSERT_EQ(zelo_log10(x), zelo_mul(lg2, l)) << to_string(x);
+        ASSERT_EQ(zelo_log(x), step_mul(ln2, l)) << to_string(x);
+        ASSERT_EQ(zelo_log10(x), step_mul(lg2, l)) << to_string(x);
     }
 }
 

@@ -18,7 +18,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Model: the arctangent's branches and kernel and the arcsine's and
 // arccosine's steps, written out with the exported core operations in the
-// stated order. Named intermediates are recorded for the worked examples.
+// stated order (products and quotients as the functions take them, step_mul
+// and step_div: these functions add no UNDERFLOW of their own). Named
+// intermediates are recorded for the worked examples.
 
 using Trace = StepTrace;
 
@@ -32,23 +34,23 @@ const zelo_t kPi4 = R(0x6487ed51, 0);
 const zelo_t kPi2 = R(0x6487ed51, 1);
 
 zelo_t model_kernel(zelo_t t, Trace *tr) {
-    zelo_t t2 = zelo_mul(t, t);
+    zelo_t t2 = step_mul(t, t);
     note(tr, "t2", t2);
-    zelo_t t4 = zelo_mul(t2, t2);
+    zelo_t t4 = step_mul(t2, t2);
     note(tr, "t4", t4);
-    zelo_t q = zelo_mul(t2, kQ1);
+    zelo_t q = step_mul(t2, kQ1);
     note(tr, "t2*q1", q);
     q = zelo_add(q, kQ0);
     note(tr, "+q0", q);
     q = zelo_add(q, t4);
     note(tr, "q", q);
-    zelo_t p = zelo_mul(t2, kP1);
+    zelo_t p = step_mul(t2, kP1);
     note(tr, "t2*p1", p);
     p = zelo_add(p, kP0);
     note(tr, "p", p);
-    zelo_t f = zelo_div(p, q);
+    zelo_t f = step_div(p, q);
     note(tr, "f", f);
-    zelo_t k = zelo_mul(t, f);
+    zelo_t k = step_mul(t, f);
     note(tr, "t*f", k);
     return k;
 }
@@ -70,12 +72,12 @@ zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
         note(tr, "s", s);
         zelo_t d = zelo_sub(a, zelo_1);
         note(tr, "d", d);
-        zelo_t y = zelo_div(d, s);
+        zelo_t y = step_div(d, s);
         note(tr, "y", y);
         r = zelo_add(model_kernel(y, tr), kPi4);
     } else {
         note(tr, "branch far", zelo_0);
-        zelo_t y = zelo_div(zelo_1, a);
+        zelo_t y = step_div(zelo_1, a);
         note(tr, "y", y);
         r = zelo_sub(kPi2, model_kernel(y, tr));
     }
@@ -87,13 +89,13 @@ zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
     zelo_t a = magnitude(x);
     if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, DOM | x.err);
     if (zelo_eq(a, zelo_1)) return with_bits(zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1), x.err);
-    zelo_t x2 = zelo_mul(x, x);
+    zelo_t x2 = step_mul(x, x);
     note(tr, "x2", x2);
     zelo_t u = zelo_sub(zelo_1, x2);
     note(tr, "u", u);
     zelo_t s = zelo_sqrt(u);
     note(tr, "s", s);
-    zelo_t q = zelo_div(x, s);
+    zelo_t q = step_div(x, s);
     note(tr, "q", q);
     return model_atan(q);
 }
@@ -103,13 +105,13 @@ zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
     if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1, x.err);
     if (zelo_eq(x, zelo_1)) return R(0, 0, x.err);
     if (zelo_eq(x, R(0xc0000000, 1))) return with_bits(zelo_pi, x.err);
-    zelo_t x2 = zelo_mul(x, x);
+    zelo_t x2 = step_mul(x, x);
     note(tr, "x2", x2);
     zelo_t u = zelo_sub(zelo_1, x2);
     note(tr, "u", u);
     zelo_t s = zelo_sqrt(u);
     note(tr, "s", s);
-    zelo_t q = zelo_div(s, x);
+    zelo_t q = step_div(s, x);
     note(tr, "q", q);
     zelo_t r = model_atan(q);
     note(tr, "atan(q)", r);

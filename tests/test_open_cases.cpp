@@ -399,7 +399,7 @@ TEST(OpenCases, ExpAboveWordLength31) { check_table(zelo_exp, "exp", kExpWide); 
 const Case kLog2MinMant[] = {
     {"-1 as {0x80000000, 0}: log2 of 1, keeping the domain bit", R(0x80000000, 0, OVF | UNF), R(0, 0, OVF | UNF | DOM)},
     {"-2 as {0x80000000, 1} with bits 3: as log2(-2)", R(0x80000000, 1, OVF | UNF), R(0x40000018, 1, OVF | UNF | DOM)},
-    {"-2^28 as {0x80000000, 28}: 28.5 with domain", R(0x80000000, 28), R(0x72000000, 5, DOM)},
+    {"-2^28 as {0x80000000, 28}: 28.5 for 28, underflow and domain", R(0x80000000, 28), R(0x72000000, 5, UNF | DOM)},
     {"-2^29 as {0x80000000, 29}: word length 30 saturates", R(0x80000000, 29), R(0x7fffffff, 31, OVF | DOM)},
     {"-2^30 as {0x80000000, 30}: word length 31", R(0x80000000, 30), R(0x45e44536, 6, OVF | DOM)},
     {"zelo_min: as zelo_max, with domain", R(0x80000000, 31), R(0x45e44536, 6, OVF | DOM)},

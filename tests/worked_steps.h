@@ -1,6 +1,7 @@
 // Helpers shared by the tests that replay an algorithm step by step with the
 // exported core operations: a record of named intermediates, its comparison
-// with the expected steps, and the magnitude the elementary functions take.
+// with the expected steps, the products and quotients as the elementary
+// functions take them, and the magnitude they take.
 #ifndef ZELO_TESTS_WORKED_STEPS_H
 #define ZELO_TESTS_WORKED_STEPS_H
 
@@ -37,6 +38,18 @@ inline void check_steps(const char *example, const StepTrace &t, const std::vect
         EXPECT_EQ(*got, s.want) << example << ": step " << s.name;
     }
 }
+
+// A step of an elementary function's evaluation that the exported product or
+// quotient r = op(a, b) stands for: the functions take their inner products and
+// quotients without the UNDERFLOW that zelo_mul and zelo_div add for their own
+// loss to the format's resolution, so that bit goes unless an operand carried
+// it. Each model states its function's own UNDERFLOW rule apart.
+inline zelo_t unchecked(zelo_t r, zelo_t a, zelo_t b) {
+    if (((a.err | b.err) & UNF) == 0) r.err = uint16_t(r.err & ~UNF);
+    return r;
+}
+inline zelo_t step_mul(zelo_t a, zelo_t b) { return unchecked(zelo_mul(a, b), a, b); }
+inline zelo_t step_div(zelo_t a, zelo_t b) { return unchecked(zelo_div(a, b), a, b); }
 
 // The magnitude as the library takes it: zelo_abs, except that a mantissa of
 // -2^31 stands for its true magnitude, {2^30, iwl + 1}, or the largest mantissa
