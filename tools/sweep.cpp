@@ -837,7 +837,10 @@ void print_plan(const Plan &p, const std::vector<bool> &done, long threads, bool
                     std::vector<int> w = word_lengths_of(p, f, label);
                     if (!w.empty()) what += std::string(what.empty() ? "" : ", ") + label + " " + ranges_text(w, "-");
                 }
-                if (f == kExp) what += ", integers 0-31";
+                std::vector<int> ints;
+                for (const Task &t : p.tasks)
+                    if (t.kind == Kind::Integers) ints.push_back(t.wl);
+                if (f == kExp && !ints.empty()) what += ", integers " + ranges_text(ints, "-");
             } else {
                 what = "pairs at 10 x 10 word lengths, log-uniform pairs";
             }
@@ -890,10 +893,13 @@ std::string fig(double v, bool sampled) {
     return sampled ? "≥" + bound_text(v, 3, false) : bound_text(v, 3, true);
 }
 
+// n of `of` as a percentage: "0" and "100 %" only when exact.
 std::string share(uint64_t n, uint64_t of) {
     if (n == 0) return "0";
+    if (n == of) return "100 %";
     char b[48];
     double pc = 100.0 * double(n) / double(of);
+    if (pc >= 99.95) return ">99.9 %";
     if (pc >= 0.1) std::snprintf(b, sizeof b, "%.3g %%", pc);
     else std::snprintf(b, sizeof b, "%.2g %%", pc);
     return b;
@@ -1424,7 +1430,7 @@ int main(int argc, char **argv) {
         return 3;
     }
     // The wall time of the plan's shards, summed over resumptions, for the note on regenerating.
-    std::string how = g(wall / 60, 3) + " minutes of wall time on " + std::to_string(lo) +
+    std::string how = "about " + g(wall / 60, 3) + " minutes of wall time on " + std::to_string(lo) +
                       (hi != lo ? " to " + std::to_string(hi) : "") + " threads";
     int status = 0;
     for (const auto &e : zelo_tools::kEnvelope) {
