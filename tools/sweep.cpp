@@ -827,7 +827,10 @@ void print_plan(const Plan &p, const std::vector<bool> &done, long threads, bool
     }
     double all = 0, all_secs = 0;
     for (int f = 0; f < kNumFunctions; ++f) all += records[size_t(f)], all_secs += secs[size_t(f)];
-    auto time = [&](double s) { return estimate ? "about " + duration_text(s / double(threads)) : std::string("seconds"); };
+    auto time = [&](double s) {
+        return all_left == 0 ? std::string("nothing to run") : estimate ? "about " + duration_text(s / double(threads))
+                                                                        : std::string("seconds");
+    };
     if (detail)
         for (int f = 0; f < kNumFunctions; ++f) {
             if (!p.has(f)) continue;
