@@ -1,8 +1,9 @@
 // The accuracy envelope of the elementary functions, as the exhaustive sweep
 // (zelo-sweep, docs/accuracy.md) measured it: for a normalized argument whose
-// binade lies in binade_lo ... binade_hi (binade n: the word length of the
-// normalized record, 2^(n-1) <= x < 2^n or -2^n <= x < -2^(n-1); word length 0
-// holds every binade below 1), every result without an error bit is
+// binade lies in binade_lo ... binade_hi (binade n holds 2^(n-1) <= x < 2^n and
+// -2^n <= x < -2^(n-1); for n >= 0 that is the least word length whose records
+// hold x, so -2^n, mantissa -2^31 at word length n, lies in binade n; word
+// length 0 holds every binade below 1), every result without an error bit is
 // within bound * max(1, |true value|) of the true value. zelo-sweep checks
 // every line against its run; the accuracy page draws them.
 #ifndef ZELO_TOOLS_ENVELOPE_H
