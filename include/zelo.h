@@ -148,32 +148,41 @@ ZELO_API zelo_t zelo_sinh(zelo_t x) ZELO_NOEXCEPT;                        /* hyp
 ZELO_API zelo_t zelo_cosh(zelo_t x) ZELO_NOEXCEPT;                        /* hyperbolic cosine */
 ZELO_API zelo_t zelo_tanh(zelo_t x) ZELO_NOEXCEPT;                        /* hyperbolic tangent */
 
-/* Accuracy envelope, measured exhaustively (zelo-sweep, docs/accuracy.md) on
- * every normalized argument record against double libm at the record's exact
- * value. "Within e": |result - true| <= e * max(1, |true|) (absolute below 1,
- * relative above) for every result without an error bit. [a, b) is a binade
- * of |x|. Arguments with leading zeros at word lengths above 0 (the
- * constructors keep a bit of headroom) were not swept; zelo_min_iwl normalizes.
- *   sqrt  x >= 0: within 4.4e-5, every word length (16 significant bits); x < 0: DOMAIN.
- *   sin   -8 <= x < 8: within 1.1e-7; 5.0e-6 in [8, 16), then 8 times more per binade:
- *         3.9e-4 in [2^6, 2^7), 0.2 in [2^9, 2^10), no information in [2^10, 2^11); above, an error bit.
+/* Accuracy envelope (zelo-sweep, docs/accuracy.md), against double libm at
+ * each normalized argument record's exact value, exhaustive at every word
+ * length where a function returns results without an error bit (sampled
+ * elsewhere: figures there are lower bounds, marked >=). "Within e":
+ * |result - true| <= e * max(1, |true|) (absolute below 1, relative above)
+ * for every result without an error bit. [a, b) is a range of |x|; binade n
+ * holds 2^(n-1) <= x < 2^n and -2^n <= x < -2^(n-1). Beyond the ranges given,
+ * a result that may be off by more than 1 % carries ZELO_ERR_UNDERFLOW; every
+ * result without a bit is within 1 % (or two units of its last place).
+ * Records that are not normalized were not swept; zelo_min_iwl normalizes.
+ *   mul, div  within 3.93e-3 without a bit: a loss above 0.2 ... 0.4 % is UNDERFLOW (exact).
+ *   sqrt  x >= 0: within 4.4e-5, every word length (16 significant bits from 1 on; below 1,
+ *         15 fraction bits: 1.1 % relative in [2^-17, 2^-16)); x < 0: DOMAIN.
+ *   sin   -8 <= x < 8: within 1.1e-7; 5.0e-6 in [8, 16), 8.7e-6 in [16, 32), 4.9e-5 in
+ *         [32, 64), 3.9e-4 in [64, 128); |x| >= 128: UNDERFLOW, from 2^11 OVERFLOW.
  *   cos   -4 <= x < 4: within 9.7e-8; -8 <= x < 8: 3.3e-7 (at x = -8); beyond as sin.
- *   tan   -1 <= x < 1: within 1.4e-7; [2, 4): 1.7e-7, but near a pole the relative error has no
- *         bound and no error bit (1.5 at pi/2, 10 near 3pi/2, 396 in [8, 16)); |x| >= 2^11: an error bit.
- *   atan  -256 <= x < 256: within 7.7e-8; twice as much per binade up to 1.9e-5 in [2^15, 2^16),
- *         then half as much per binade again (3.4e-10 in [2^30, 2^31)).
+ *   tan   -1 <= x < 1: within 1.4e-7; [2, 4): 1.7e-7, up to 1.6e-3 in [4, 128) and 1.3e-4
+ *         in [1, 2); near a pole (|cos x| below 2^-14, up to 2^-2 in [64, 128)) and for
+ *         |x| >= 128: UNDERFLOW, from 2^11 OVERFLOW.
+ *   atan  -256 <= x < 256: within 7.7e-8; twice as much per binade up to 2.0e-5 in [2^15, 2^16),
+ *         then half as much per binade again (3.4e-10 in [2^30, 2^31)); never an error bit.
  *   asin  -1 <= x <= 1: within 2.6e-5 (the 16-bit square root); |x| > 1: DOMAIN.
- *   acos  -1 <= x <= 1: within 3.1e-5 (the 16-bit square root); |x| > 1: DOMAIN.
- *   exp   -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 16): 7.9e-3, 1.1 % of results
- *         off by more than 1 % without an error bit; [16, 32): 0.5, 24 % off; |x| >= 32: an error bit.
+ *   acos  -1 <= x <= 1: within 3.1e-5 (the 16-bit square root; pi/2 for |x| < 2^-15);
+ *         |x| > 1: DOMAIN.
+ *   exp   -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 32): 3.9e-3, and UNDERFLOW
+ *         on 4 % of [8, 16) and 87 % of [16, 32); |x| >= 32: an error bit.
  *   log2  2^-8 <= x < 2^9: within 1.3e-7; twice as much per binade beyond, both ways: 9.8e-6 in
- *         [2^15, 2^16), 0.019 (0.5 absolute) in [2^27, 2^29); x >= 2^29, x < 2^-28, x <= 0: an error bit.
- *   log   2^-8 <= x < 2^9: within 1.4e-7; beyond as log2 (0.35 absolute in [2^27, 2^29)).
- *   log10 2^-8 <= x < 2^9: within 1.4e-7; beyond as log2 (0.15 absolute in [2^27, 2^29)).
- *   pow   sampled (2^20 pairs per pair of word lengths): 0.5 <= x < 4, 0.5 <= |y| < 4: within 8.2e-7;
- *         1.6e-4 for results near 2^16, 0.03 near 2^23, 0.5 (up to 37 % off, no error bit) near 2^30.
- *   sinh  -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 16): 7.9e-3; [16, 32): 0.5 with
- *         20 % off by more than 1 % without an error bit and 75 % flagged; |x| >= 32: an error bit.
+ *         [2^15, 2^16), 2.0e-3 in [2^24, 2^25), 2.5e-3 in [2^-25, 2^-24); x >= 2^25 and
+ *         x < 2^-25: UNDERFLOW (OVERFLOW from 2^29, below 2^-28); x <= 0: DOMAIN.
+ *   log   2^-8 <= x < 2^9: within 1.4e-7; beyond as log2.
+ *   log10 2^-8 <= x < 2^9: within 1.4e-7; beyond as log2.
+ *   pow   sampled (2^20 pairs per pair of word lengths, 2^27 log-uniform pairs):
+ *         0.5 <= x < 4, 0.5 <= |y| < 4: within 8.2e-7 on every sample; elsewhere 4.5e-3 without a bit.
+ *   sinh  -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 32): 3.9e-3, and UNDERFLOW
+ *         on 8 % of [8, 16) and 99 % of [16, 32); |x| >= 32: an error bit.
  *   cosh  as sinh, with the same figures.
  *   tanh  -4 <= x < 4: within 1.3e-7; 4 <= |x| <= 8: 1.7e-6 (at x = -8), [8, 16): 1.6e-5; |x| >= 16:
  *         exactly +-1, but 75 % of [16, 32) and all above carry an error bit.
