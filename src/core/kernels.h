@@ -142,9 +142,9 @@ struct ProductLoss {
     uint64_t lim;
 };
 
-// UNDERFLOW when |loss| > lim, else 0: one comparison, no branch.
+// UNDERFLOW when |loss| > lim (lim > 0), else 0.
 ZELO_ALWAYS_INLINE constexpr unsigned lost_bits(int64_t loss, uint64_t lim) {
-    return unsigned(uint64_t(loss) + lim > 2u * lim) << 1;
+    return (0u - unsigned(exceeds(loss, lim))) & 2u;
 }
 
 // a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the
@@ -156,22 +156,22 @@ ZELO_ALWAYS_INLINE constexpr ProductLoss product_loss(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
     if (s > 31u) return {saturate((a.mant ^ b.mant) < 0, err | kOverflow), 0, 1};
-    // The shifted product lies in [-2^31, 2^31]: its low 32 bits and the sign of
-    // the factors tell the two ends apart.
-    int32_t m = mul_sar(a.mant >> b.iwl, b.mant >> a.iwl, 31u - s);
-    int64_t ab = smul64(a.mant, b.mant);   // |a b| <= 2^62
-    if (m == kMantMin && (a.mant ^ b.mant) >= 0) [[unlikely]] {
+    // The shifted product lies in [-2^31, 2^31]: its low word m, and top for
+    // +2^31, whose low word is that of -2^31.
+    ShiftedProduct p = mul_sar_loss(a.mant, b.mant, a.iwl, b.iwl);
+    int32_t m = p.m;
+    // normalize31's shift, max(min(lz, s), 1) - 1: lz - 1 moves the top bit
+    // to bit 30, s - 1 stops at word length 1, and both -2^31 (lz = 0) and
+    // s = 0 stay. r's last place is then 2^(31 - sh) loss units.
+    unsigned lz = clz32(mag(m) | 1u);
+    unsigned t = lz < s ? lz : s;
+    unsigned sh = t + unsigned(t == 0u) - 1u;
+    if (p.top) [[unlikely]] {
         // +2^31: 2^30 at word length s + 1, whose last place is 2^32 loss units
         if (s == 31u) return {saturate(false, err | kOverflow), 0, 1};
-        return {rec(0x40000000, s + 1u, err), ab - (int64_t(1) << 62), uint64_t(1) << 54};
+        return {rec(0x40000000, s + 1u, err), p.loss, uint64_t(1) << 54};
     }
-    // normalize31, keeping its shift sh <= 30: r's last place is 2^(31 - sh) loss units
-    unsigned lz = clz32(mag(m) | 1u);
-    unsigned sh = lz - (lz != 0u);
-    unsigned room = s - (s != 0u);
-    if (sh > room) sh = room;
-    return {rec_u(uint32_t(m) << sh, s - sh, err), ab - int64_t(uint64_t(int64_t(m)) << 31),
-            (uint64_t(1) << 53) >> sh};
+    return {rec_u(uint32_t(m) << sh, s - sh, err), p.loss, shr64(uint64_t(1) << 53, sh)};
 }
 ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) { return product_loss(a, b).r; }
 
