@@ -83,9 +83,11 @@ ZELO_ALWAYS_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsi
 // goes to word length 1 (0 stays at 0); the test folds where iwl <= 31 is known.
 ZELO_ALWAYS_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
     if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
-    unsigned sh = clz32(m | 1u) - 1u;
-    unsigned room = iwl - unsigned(iwl != 0u);
-    if (sh > room) sh = room;
+    // max(min(clz, iwl), 1) - 1: the top bit to bit 30, at most to word length
+    // 1, and nothing at word length 0 (m < 2^31, so clz >= 1)
+    unsigned lz = clz32(m | 1u);
+    unsigned t = lz < iwl ? lz : iwl;
+    unsigned sh = t + unsigned(t == 0u) - 1u;
     return rec_u(m << sh, iwl - sh, err);
 }
 
