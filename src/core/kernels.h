@@ -217,7 +217,7 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
         r = w + k + ia;
         if (r > 31u) return {saturate(neg_q, err | kOverflow), false};
     }
-    uint64_t q = udiv64_32(uint64_t(A) << (31u - r), B);
+    uint64_t q = udiv64_32(shl64(A, 31u - r), B);
     if (q >> 31) [[unlikely]] {
         // Only reachable with a -2^31 mantissa. A quotient of -2^31 is exact as it
         // stands; otherwise keep the true quotient one bit coarser.
@@ -229,13 +229,14 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     // quotient is A0 2^c / B0 units of the result; both sides are scaled by
     // 2^K, K = max(0, -c), so that no shift is negative. c < 0 only when the
     // dividend was aligned (truncated down), so q B0 2^K <= A0 < 2^32; every
-    // term stays below 2^63.
+    // term stays below 2^63. (Word shifts and products on ARMv6-M, where the
+    // 64-bit ones are library calls.)
     int c = int(ia) - int(ib) + 31 - int(r);
     unsigned up = c > 0 ? unsigned(c) : 0u, K = c < 0 ? unsigned(-c) : 0u;
-    uint64_t qb = (q * B0) << K;
-    int64_t loss = int64_t((uint64_t(A0) << up) - qb);
+    uint64_t qb = shl64(umul64(uint32_t(q), B0), K);
+    int64_t loss = int64_t(shl64(A0, up) - qb);
     // max(q, 2^(31 - r)) B0 2^K, and a loss above 2^-8 of it
-    uint64_t one = uint64_t(B0) << (31u - r + K);
+    uint64_t one = shl64(B0, 31u - r + K);
     uint64_t lim = (qb > one ? qb : one) >> 8;
     zelo_t res = normalize_pos(uint32_t(q), r, err);
     if (neg_q) res.mant = wrap_neg(res.mant);

@@ -58,6 +58,27 @@ ZELO_INLINE constexpr unsigned clz32(uint32_t x) { return unsigned(__builtin_clz
 // 64-bit product would call the general 64 x 64 library multiply. Always
 // inline: out of line it costs nearly as much as that call.
 inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
+#if defined(__thumb__) && !defined(__thumb2__)
+    // On Thumb-1 one block of 18 instructions, as smul32x32_64_halves below
+    // (the middle products enter shifted by 16 with an add and an add with carry).
+    if (!std::is_constant_evaluated()) {
+        uint32_t al, bl, t;
+        asm(".syntax unified\n\t"
+            "uxth %[al], %[a]\n\tlsrs %[a], %[a], #16\n\t"           // a0, a1
+            "uxth %[bl], %[b]\n\tlsrs %[b], %[b], #16\n\t"           // b0, b1
+            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"          // t = a1 b0
+            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t"    // a1 b1, a0 b1
+            "muls %[al], %[bl], %[al]\n\t"                             // a0 b0
+            "lsls %[bl], %[t], #16\n\tlsrs %[t], %[t], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"
+            "lsls %[bl], %[b], #16\n\tlsrs %[b], %[b], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"
+            : [al] "=&l"(al), [bl] "=&l"(bl), [t] "=&l"(t), [a] "+l"(a), [b] "+l"(b)
+            :
+            : "cc");
+        return (uint64_t(a) << 32) | al;
+    }
+#endif
     uint32_t a0 = a & 0xffffu, a1 = a >> 16, b0 = b & 0xffffu, b1 = b >> 16;
     uint32_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     uint32_t mid = (p00 >> 16) + (p01 & 0xffffu) + (p10 & 0xffffu);   // < 3 * 2^16
@@ -189,6 +210,16 @@ ZELO_INLINE constexpr uint64_t shr64(uint64_t v, unsigned n) {
     return (uint64_t(hi >> n) << 32) | (lo >> n) | ((hi << 1) << (31u - n));
 #else
     return v >> n;
+#endif
+}
+
+// v << n for n < 32 (bits above 64 dropped). On ARMv6-M in two words, as shr64.
+ZELO_INLINE constexpr uint64_t shl64(uint64_t v, unsigned n) {
+#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    uint32_t hi = uint32_t(v >> 32), lo = uint32_t(v);
+    return (uint64_t((hi << n) | ((lo >> 1) >> (31u - n))) << 32) | (lo << n);
+#else
+    return v << n;
 #endif
 }
 
@@ -337,10 +368,13 @@ inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh,
                                                                     uint32_t &r) {
     uint32_t q = (xh * y) >> 15;                                  // xh < 2^16
     uint32_t t0 = q * (d & 0xffffu), t1 = q * (d >> 16);          // q * d = t0 + t1 * 2^16
-    uint32_t plo = t0 + (t1 << 16);
-    uint32_t phi = (t1 >> 16) + (plo < t0 ? 1u : 0u);
-    uint32_t rlo = xl - plo;
-    uint32_t rhi = xh - phi - (xl < plo ? 1u : 0u);
+    // the carry and the borrow as the overflow of a word sum and difference,
+    // which Thumb-1 compilers make an add and a subtraction with carry
+    uint32_t plo = 0, rlo = 0;
+    bool c = __builtin_add_overflow(t0, t1 << 16, &plo);
+    uint32_t phi = (t1 >> 16) + c;
+    bool b = __builtin_sub_overflow(xl, plo, &rlo);
+    uint32_t rhi = xh - phi - b;
     while (rhi != 0 || rlo >= d) {
         rhi -= rlo < d ? 1u : 0u;
         rlo -= d;
