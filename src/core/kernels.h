@@ -212,9 +212,8 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     if (w > 31u) return {saturate(neg_q, err | kOverflow), false};     // word lengths outside the model
     unsigned r = w;
     if ((B >> (31u - ib)) == 0) {
-        // ib <= 30 here, and B < 2^(31 - ib), so the shift loses nothing and x != 0.
-        unsigned k = clz32(B << ib);
-        r = w + k + ia;
+        // ib <= 30 here, and B < 2^(31 - ib): clz(B << ib) = clz(B) - ib.
+        r = w + clz32(B) - ib + ia;
         if (r > 31u) return {saturate(neg_q, err | kOverflow), false};
     }
     uint64_t q = udiv64_32(shl64(A, 31u - r), B);
