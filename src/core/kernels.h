@@ -166,7 +166,7 @@ ZELO_ALWAYS_INLINE constexpr ProductLoss product_loss(zelo_t a, zelo_t b) {
     // to bit 30, s - 1 stops at word length 1, and both -2^31 (lz = 0) and
     // s = 0 stay. r's last place is then 2^(31 - sh) loss units.
     unsigned lz = clz32(mag(m) | 1u);
-    unsigned t = lz < s ? lz : s;
+    unsigned t = min_unpredictable(lz, s);
     unsigned sh = t + unsigned(t == 0u) - 1u;
     if (p.top) [[unlikely]] {
         // +2^31: 2^30 at word length s + 1, whose last place is 2^32 loss units

@@ -285,6 +285,13 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     return c ? a : b;
 }
 
+// min(a, b) where which one it is does not predict: the condition marked as
+// a coin toss, which keeps the compiler's conditional move where its cost
+// model would otherwise branch (pick() costs a test more).
+ZELO_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
+    return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
+}
+
 // Whether a branch on data that does not predict costs more than computing
 // both sides and selecting: on cores that speculate (x86-64, AArch64 ...) a
 // mispredicted branch throws away a pipeline's worth of work; Cortex-M predicts
