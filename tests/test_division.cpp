@@ -181,9 +181,11 @@ TEST(Primitives, LeadingZerosAgainstMachine) {
     }
 }
 
-// The products from four 16 x 16 products: the extremes of both signs (where
-// every partial sum carries) and random factors of random length.
+// The products from four 16 x 16 products (unsigned halves; signed upper and
+// unsigned lower halves): the extremes of both signs (where every partial sum
+// carries) and random factors of random length.
 TEST(Primitives, ProductsAgainstMachine) {
+    using zelo::detail::smul32x32_64_halves;
     using zelo::detail::smul32x32_64_soft;
     using zelo::detail::umul32x32_64_soft;
     const uint32_t edges[] = {0u, 1u, 2u, 0xffffu, 0x10000u, 0x7fffffffu, 0x80000000u,
@@ -192,6 +194,8 @@ TEST(Primitives, ProductsAgainstMachine) {
         for (uint32_t b : edges) {
             ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
             ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
+                << std::hex << a << " " << b;
+            ASSERT_EQ(int64_t(smul32x32_64_halves(int32_t(a), int32_t(b))), int64_t{int32_t(a)} * int32_t(b))
                 << std::hex << a << " " << b;
         }
     }
@@ -202,6 +206,8 @@ TEST(Primitives, ProductsAgainstMachine) {
         const uint32_t b = uint32_t(state) ^ uint32_t(state >> 20);
         ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
         ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
+            << std::hex << a << " " << b;
+        ASSERT_EQ(int64_t(smul32x32_64_halves(int32_t(a), int32_t(b))), int64_t{int32_t(a)} * int32_t(b))
             << std::hex << a << " " << b;
     }
 }

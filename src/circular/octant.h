@@ -281,10 +281,17 @@ template <bool kBoth>
 // The sine (d = 0) or the cosine (d = 2) of any record x as .s, sin(|x| + d pi/4)
 // with x's sign for the sine (odd) and without for the cosine (even); with
 // kBoth also sin(|x| + (d + 2) pi/4) as .c, the cosine when d = 0.
+// Where unreduced is given, also whether x needed no reduction
+// (circ_unreduced), which the choice has computed already where the fixed
+// paths are compiled in.
 template <bool kBoth>
-ZELO_INLINE constexpr Octant octant(zelo_t x, unsigned d) {
+ZELO_INLINE constexpr Octant octant(zelo_t x, unsigned d, bool *unreduced = nullptr) {
     zelo_t f = fields(x);
-    if (octant_fixed_applies(f)) [[likely]] return octant_fixed<kBoth>(f, d);
+    if (octant_fixed_applies(f)) [[likely]] {
+        if (unreduced) *unreduced = true;
+        return octant_fixed<kBoth>(f, d);
+    }
+    if (unreduced) *unreduced = !kFixedPaths && circ_unreduced(f);
     return octant_general<kBoth>(x, d);
 }
 

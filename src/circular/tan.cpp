@@ -7,9 +7,10 @@ using namespace zelo::detail;
 extern "C" {
 
 zelo_t zelo_tan(zelo_t x) noexcept {
-    Octant sc = octant<true>(x, 0);
+    bool unreduced = false;
+    Octant sc = octant<true>(x, 0, &unreduced);
     if (sc.c.mant == 0) return saturate(false, sc.c.err | kDomain);   // pole: zelo_max
-    unsigned near_pole = tan_near_pole(sc.c, x.iwl, !circ_unreduced(fields(x))) ? kUnderflow : 0u;
+    unsigned near_pole = tan_near_pole(sc.c, x.iwl, !unreduced) ? kUnderflow : 0u;
     if (tan_quotient_fixed_applies(sc)) [[likely]] return with_bits(tan_quotient_fixed(sc), near_pole);
     return with_bits(div(sc.s, sc.c), near_pole);
 }

@@ -83,9 +83,11 @@ ZELO_ALWAYS_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsi
 // goes to word length 1 (0 stays at 0); the test folds where iwl <= 31 is known.
 ZELO_ALWAYS_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
     if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
-    unsigned sh = clz32(m | 1u) - 1u;
-    unsigned room = iwl - unsigned(iwl != 0u);
-    if (sh > room) sh = room;
+    // max(min(clz, iwl), 1) - 1: the top bit to bit 30, at most to word length
+    // 1, and nothing at word length 0 (m < 2^31, so clz >= 1)
+    unsigned lz = clz32(m | 1u);
+    unsigned t = lz < iwl ? lz : iwl;
+    unsigned sh = t + unsigned(t == 0u) - 1u;
     return rec_u(m << sh, iwl - sh, err);
 }
 
@@ -142,9 +144,9 @@ struct ProductLoss {
     uint64_t lim;
 };
 
-// UNDERFLOW when |loss| > lim, else 0: one comparison, no branch.
+// UNDERFLOW when |loss| > lim (lim > 0), else 0.
 ZELO_ALWAYS_INLINE constexpr unsigned lost_bits(int64_t loss, uint64_t lim) {
-    return unsigned(uint64_t(loss) + lim > 2u * lim) << 1;
+    return (0u - unsigned(exceeds(loss, lim))) & 2u;
 }
 
 // a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the
@@ -156,22 +158,22 @@ ZELO_ALWAYS_INLINE constexpr ProductLoss product_loss(zelo_t a, zelo_t b) {
     unsigned err = a.err | b.err;
     unsigned s = unsigned(a.iwl) + b.iwl;
     if (s > 31u) return {saturate((a.mant ^ b.mant) < 0, err | kOverflow), 0, 1};
-    // The shifted product lies in [-2^31, 2^31]: its low 32 bits and the sign of
-    // the factors tell the two ends apart.
-    int32_t m = mul_sar(a.mant >> b.iwl, b.mant >> a.iwl, 31u - s);
-    int64_t ab = smul64(a.mant, b.mant);   // |a b| <= 2^62
-    if (m == kMantMin && (a.mant ^ b.mant) >= 0) [[unlikely]] {
+    // The shifted product lies in [-2^31, 2^31]: its low word m, and top for
+    // +2^31, whose low word is that of -2^31.
+    ShiftedProduct p = mul_sar_loss(a.mant, b.mant, a.iwl, b.iwl);
+    int32_t m = p.m;
+    // normalize31's shift, max(min(lz, s), 1) - 1: lz - 1 moves the top bit
+    // to bit 30, s - 1 stops at word length 1, and both -2^31 (lz = 0) and
+    // s = 0 stay. r's last place is then 2^(31 - sh) loss units.
+    unsigned lz = clz32(mag(m) | 1u);
+    unsigned t = min_unpredictable(lz, s);
+    unsigned sh = t + unsigned(t == 0u) - 1u;
+    if (p.top) [[unlikely]] {
         // +2^31: 2^30 at word length s + 1, whose last place is 2^32 loss units
         if (s == 31u) return {saturate(false, err | kOverflow), 0, 1};
-        return {rec(0x40000000, s + 1u, err), ab - (int64_t(1) << 62), uint64_t(1) << 54};
+        return {rec(0x40000000, s + 1u, err), p.loss, uint64_t(1) << 54};
     }
-    // normalize31, keeping its shift sh <= 30: r's last place is 2^(31 - sh) loss units
-    unsigned lz = clz32(mag(m) | 1u);
-    unsigned sh = lz - (lz != 0u);
-    unsigned room = s - (s != 0u);
-    if (sh > room) sh = room;
-    return {rec_u(uint32_t(m) << sh, s - sh, err), ab - int64_t(uint64_t(int64_t(m)) << 31),
-            (uint64_t(1) << 53) >> sh};
+    return {rec_u(uint32_t(m) << sh, s - sh, err), p.loss, shr64(uint64_t(1) << 53, sh)};
 }
 ZELO_ALWAYS_INLINE constexpr zelo_t product(zelo_t a, zelo_t b) { return product_loss(a, b).r; }
 
@@ -210,12 +212,11 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     if (w > 31u) return {saturate(neg_q, err | kOverflow), false};     // word lengths outside the model
     unsigned r = w;
     if ((B >> (31u - ib)) == 0) {
-        // ib <= 30 here, and B < 2^(31 - ib), so the shift loses nothing and x != 0.
-        unsigned k = clz32(B << ib);
-        r = w + k + ia;
+        // ib <= 30 here, and B < 2^(31 - ib): clz(B << ib) = clz(B) - ib.
+        r = w + clz32(B) - ib + ia;
         if (r > 31u) return {saturate(neg_q, err | kOverflow), false};
     }
-    uint64_t q = udiv64_32(uint64_t(A) << (31u - r), B);
+    uint64_t q = udiv64_32(shl64(A, 31u - r), B);
     if (q >> 31) [[unlikely]] {
         // Only reachable with a -2^31 mantissa. A quotient of -2^31 is exact as it
         // stands; otherwise keep the true quotient one bit coarser.
@@ -227,13 +228,14 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     // quotient is A0 2^c / B0 units of the result; both sides are scaled by
     // 2^K, K = max(0, -c), so that no shift is negative. c < 0 only when the
     // dividend was aligned (truncated down), so q B0 2^K <= A0 < 2^32; every
-    // term stays below 2^63.
+    // term stays below 2^63. (Word shifts and products on ARMv6-M, where the
+    // 64-bit ones are library calls.)
     int c = int(ia) - int(ib) + 31 - int(r);
     unsigned up = c > 0 ? unsigned(c) : 0u, K = c < 0 ? unsigned(-c) : 0u;
-    uint64_t qb = (q * B0) << K;
-    int64_t loss = int64_t((uint64_t(A0) << up) - qb);
+    uint64_t qb = shl64(umul64(uint32_t(q), B0), K);
+    int64_t loss = int64_t(shl64(A0, up) - qb);
     // max(q, 2^(31 - r)) B0 2^K, and a loss above 2^-8 of it
-    uint64_t one = uint64_t(B0) << (31u - r + K);
+    uint64_t one = shl64(B0, 31u - r + K);
     uint64_t lim = (qb > one ? qb : one) >> 8;
     zelo_t res = normalize_pos(uint32_t(q), r, err);
     if (neg_q) res.mant = wrap_neg(res.mant);

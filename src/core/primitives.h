@@ -58,6 +58,27 @@ ZELO_INLINE constexpr unsigned clz32(uint32_t x) { return unsigned(__builtin_clz
 // 64-bit product would call the general 64 x 64 library multiply. Always
 // inline: out of line it costs nearly as much as that call.
 inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
+#if defined(__thumb__) && !defined(__thumb2__)
+    // On Thumb-1 one block of 18 instructions, as smul32x32_64_halves below
+    // (the middle products enter shifted by 16 with an add and an add with carry).
+    if (!std::is_constant_evaluated()) {
+        uint32_t al, bl, t;
+        asm(".syntax unified\n\t"
+            "uxth %[al], %[a]\n\tlsrs %[a], %[a], #16\n\t"           // a0, a1
+            "uxth %[bl], %[b]\n\tlsrs %[b], %[b], #16\n\t"           // b0, b1
+            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"          // t = a1 b0
+            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t"    // a1 b1, a0 b1
+            "muls %[al], %[bl], %[al]\n\t"                             // a0 b0
+            "lsls %[bl], %[t], #16\n\tlsrs %[t], %[t], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"
+            "lsls %[bl], %[b], #16\n\tlsrs %[b], %[b], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"
+            : [al] "=&l"(al), [bl] "=&l"(bl), [t] "=&l"(t), [a] "+l"(a), [b] "+l"(b)
+            :
+            : "cc");
+        return (uint64_t(a) << 32) | al;
+    }
+#endif
     uint32_t a0 = a & 0xffffu, a1 = a >> 16, b0 = b & 0xffffu, b1 = b >> 16;
     uint32_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     uint32_t mid = (p00 >> 16) + (p01 & 0xffffu) + (p10 & 0xffffu);   // < 3 * 2^16
@@ -72,6 +93,41 @@ inline __attribute__((always_inline)) constexpr int64_t smul32x32_64_soft(int32_
     uint64_t u = umul32x32_64_soft(uint32_t(a), uint32_t(b));
     uint32_t fix = (uint32_t(a >> 31) & uint32_t(b)) + (uint32_t(b >> 31) & uint32_t(a));
     return int64_t(u - (uint64_t(fix) << 32));
+}
+
+// The signed product from signed upper and unsigned lower halves (a = ah 2^16
+// + al): the four partial products each fit 32 bits, and the two middle ones
+// enter shifted by 16, each with an add and an add with carry. On Thumb-1
+// (ARMv6-M) one block of 18 instructions in five low registers, which the
+// compiler neither spreads among other work nor keeps in stack slots.
+inline __attribute__((always_inline)) constexpr uint64_t smul32x32_64_halves(int32_t a, int32_t b) {
+#if defined(__thumb__) && !defined(__thumb2__)
+    if (!std::is_constant_evaluated()) {
+        uint32_t al, bl, t;
+        asm(".syntax unified\n\t"
+            "uxth %[al], %[a]\n\tasrs %[a], %[a], #16\n\t"           // al, ah
+            "uxth %[bl], %[b]\n\tasrs %[b], %[b], #16\n\t"           // bl, bh
+            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"          // t = ah bl
+            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t"    // ah bh, al bh
+            "muls %[al], %[bl], %[al]\n\t"                             // al bl
+            "lsls %[bl], %[t], #16\n\tasrs %[t], %[t], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"
+            "lsls %[bl], %[b], #16\n\tasrs %[b], %[b], #16\n\t"
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"
+            : [al] "=&l"(al), [bl] "=&l"(bl), [t] "=&l"(t), [a] "+l"(a), [b] "+l"(b)
+            :
+            : "cc");
+        uint32_t lo = al, hi = uint32_t(a);
+        return (uint64_t(hi) << 32) | lo;
+    }
+#endif
+    int32_t ah = a >> 16, bh = b >> 16;
+    uint32_t al = uint32_t(a) & 0xffffu, bl = uint32_t(b) & 0xffffu;
+    int32_t m1 = ah * int32_t(bl), m2 = int32_t(al) * bh;
+    uint64_t r = (uint64_t(uint32_t(ah * bh)) << 32) | (al * bl);
+    r += (uint64_t(uint32_t(m1 >> 16)) << 32) | (uint32_t(m1) << 16);
+    r += (uint64_t(uint32_t(m2 >> 16)) << 32) | (uint32_t(m2) << 16);
+    return r;
 }
 
 // Products of two 32-bit words, exact in 64 bits.
@@ -96,24 +152,89 @@ ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return int64_t(a) *
 ZELO_ALWAYS_INLINE constexpr int32_t mul_sar(int32_t a, int32_t b, unsigned k) {
 #if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
     defined(ZELO_PORTABLE_MULTIPLY)
-    // hi:lo = a b from signed upper and unsigned lower halves: the four
-    // partial products each fit 32 bits; the two middle ones enter shifted by
-    // 16, with their carries.
-    int32_t ah = a >> 16, bh = b >> 16;
-    uint32_t al = uint32_t(a) & 0xffffu, bl = uint32_t(b) & 0xffffu;
-    int32_t m1 = ah * int32_t(bl), m2 = int32_t(al) * bh;
-    uint32_t lo = al * bl, hi = uint32_t(ah * bh);
-    uint32_t t = uint32_t(m1) << 16;
-    lo += t;
-    hi += uint32_t(m1 >> 16) + uint32_t(lo < t);
-    t = uint32_t(m2) << 16;
-    lo += t;
-    hi += uint32_t(m2 >> 16) + uint32_t(lo < t);
+    uint64_t p = smul32x32_64_halves(a, b);
+    uint32_t lo = uint32_t(p), hi = uint32_t(p >> 32);
     if (k >= 32u) return int32_t(hi) >> (k - 32u);
     return int32_t((lo >> k) | ((hi << 1) << (31u - k)));   // k = 0: the second term is 0
 #else
     return int32_t(smul64(a, b) >> k);
 #endif
+}
+
+// The record product's shifted product beside what it lost: p = ((a >> ib)
+// (b >> ia)) >> (31 - s), s = ia + ib <= 31, a value in [-2^31, 2^31], as
+// its low word m and whether it is +2^31 (top), the one value m does not
+// tell; and loss = a b - p 2^31 exactly, what the two pre-shifts and the final
+// shift cost it (|loss| <= 2^62 + 2^31). Without a 64-bit product, both
+// products are four MULS each.
+struct ShiftedProduct {
+    int32_t m;
+    bool top;
+    int64_t loss;
+};
+ZELO_ALWAYS_INLINE constexpr ShiftedProduct mul_sar_loss(int32_t a, int32_t b, unsigned ia, unsigned ib) {
+#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
+    defined(ZELO_PORTABLE_MULTIPLY)
+    // The pre-shifted factors first, then a b (the word lengths and the
+    // factors are then dead), then the pre-shifted product x y = hi:lo and p's
+    // low word m, shifted across the two words as in mul_sar.
+    int32_t x = a >> ib, y = b >> ia;
+    uint64_t ab = smul32x32_64_halves(a, b);
+    uint64_t xy = smul32x32_64_halves(x, y);
+    uint32_t lo = uint32_t(xy), hi = uint32_t(xy >> 32);
+    unsigned s = ia + ib;
+    uint32_t m = (lo >> (31u - s)) | ((hi << 1) << s);
+    // p 2^31 in two words, the upper one with the sign of x y: 2^30 for +2^31
+    uint32_t phi = (m >> 1) | (hi & 0x80000000u);
+    return {int32_t(m), int32_t(phi) >= 0x40000000, int64_t(ab - ((uint64_t(phi) << 32) | (m << 31)))};
+#else
+    // q = (a >> ib) (b >> ia) 2^s = p 2^31 plus the 31 - s bits the final shift
+    // drops (|q| <= 2^62): p is q >> 31, and p 2^31 is q without its low 31 bits.
+    // 64-bit cores pre-shift the sign-extended factors the products take anyway.
+    int64_t pre = 0;
+    if constexpr (sizeof(void *) == 8)
+        pre = (int64_t(a) >> ib) * (int64_t(b) >> ia);
+    else
+        pre = smul64(a >> ib, b >> ia);
+    uint64_t q = uint64_t(pre) << (ia + ib);
+    int64_t p = int64_t(q) >> 31;
+    return {int32_t(p), p > 0x7fffffff, int64_t(uint64_t(smul64(a, b)) - (q & ~uint64_t(0x7fffffffu)))};
+#endif
+}
+
+// v >> n for n < 32. On ARMv6-M in two words: a 64-bit shift by a variable
+// count is a library call there, and a constant v folds to two word shifts.
+ZELO_INLINE constexpr uint64_t shr64(uint64_t v, unsigned n) {
+#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    uint32_t hi = uint32_t(v >> 32), lo = uint32_t(v);
+    return (uint64_t(hi >> n) << 32) | (lo >> n) | ((hi << 1) << (31u - n));
+#else
+    return v >> n;
+#endif
+}
+
+// v << n for n < 32 (bits above 64 dropped). On ARMv6-M in two words, as shr64.
+ZELO_INLINE constexpr uint64_t shl64(uint64_t v, unsigned n) {
+#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    uint32_t hi = uint32_t(v >> 32), lo = uint32_t(v);
+    return (uint64_t((hi << n) | ((lo >> 1) >> (31u - n))) << 32) | (lo << n);
+#else
+    return v << n;
+#endif
+}
+
+// |v| > lim for 0 < lim <= 2^62: one add and one unsigned comparison. On
+// ARMv6-M a lim that is a multiple of 2^32 (all but the smallest) takes the
+// upper words alone: v > lim when vh + (vl != 0) > lh, v < -lim when vh < -lh.
+ZELO_ALWAYS_INLINE constexpr bool exceeds(int64_t v, uint64_t lim) {
+#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    uint32_t lh = uint32_t(lim >> 32);
+    if (uint32_t(lim) == 0u) {
+        uint32_t vh = uint32_t(uint64_t(v) >> 32);
+        return vh + lh > 2u * lh - (uint32_t(v) != 0u);
+    }
+#endif
+    return uint64_t(v) + lim > 2u * lim;
 }
 
 // Arithmetic right shift for any distance: 31 or more leaves only the sign.
@@ -127,6 +248,14 @@ ZELO_INLINE constexpr uint32_t shr(uint32_t v, unsigned n) { return n < 32u ? v 
 // mask rather than a comparison, so that no compiler turns it into a branch
 // on the sign (mixed-sign operands would mispredict half the time).
 ZELO_INLINE constexpr uint32_t mag(int32_t v) {
+#if defined(__x86_64__) || defined(__i386__)
+    // -v, or v where -v is negative: a negation and a conditional move
+    if (!std::is_constant_evaluated() && !__builtin_constant_p(v)) {
+        uint32_t r;
+        asm("mov %1, %0\n\tneg %0\n\tcmovs %1, %0" : "=&r"(r) : "r"(v) : "cc");
+        return r;
+    }
+#endif
     uint32_t s = uint32_t(v >> 31);
     return (uint32_t(v) ^ s) - s;
 }
@@ -154,6 +283,13 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     }
 #endif
     return c ? a : b;
+}
+
+// min(a, b) where which one it is does not predict: the condition marked as
+// a coin toss, which keeps the compiler's conditional move where its cost
+// model would otherwise branch (pick() costs a test more).
+ZELO_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
+    return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
 }
 
 // Whether a branch on data that does not predict costs more than computing
@@ -239,10 +375,13 @@ inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh,
                                                                     uint32_t &r) {
     uint32_t q = (xh * y) >> 15;                                  // xh < 2^16
     uint32_t t0 = q * (d & 0xffffu), t1 = q * (d >> 16);          // q * d = t0 + t1 * 2^16
-    uint32_t plo = t0 + (t1 << 16);
-    uint32_t phi = (t1 >> 16) + (plo < t0 ? 1u : 0u);
-    uint32_t rlo = xl - plo;
-    uint32_t rhi = xh - phi - (xl < plo ? 1u : 0u);
+    // the carry and the borrow as the overflow of a word sum and difference,
+    // which Thumb-1 compilers make an add and a subtraction with carry
+    uint32_t plo = 0, rlo = 0;
+    bool c = __builtin_add_overflow(t0, t1 << 16, &plo);
+    uint32_t phi = (t1 >> 16) + c;
+    bool b = __builtin_sub_overflow(xl, plo, &rlo);
+    uint32_t rhi = xh - phi - b;
     while (rhi != 0 || rlo >= d) {
         rhi -= rlo < d ? 1u : 0u;
         rlo -= d;

@@ -17,9 +17,9 @@ ZELO_INLINE constexpr zelo_t pow_exponent(zelo_t y, zelo_t l2) {
     zelo_t l = mul(kLn2, l2);
     ProductLoss z = product_loss(y, l);
     unsigned s = unsigned(y.iwl) + l.iwl;            // above 31: saturated, no loss
-    unsigned lost = s <= 31u ? lost_bits(z.loss, (uint64_t(1) << 53) >> s) : 0u;   // 2^-9
+    unsigned lost = s <= 31u ? lost_bits(z.loss, shr64(uint64_t(1) << 53, s)) : 0u;   // 2^-9
     uint32_t e = mag(l2.mant) >> (31u - (l2.iwl & 31u));   // E
-    unsigned sh = z.r.iwl + (e < 63u ? e : 63u);
+    unsigned sh = z.r.iwl + e;                      // no wrap: E <= 2^31
     if (mag(z.r.mant) > ((uint64_t(1) << 53) >> (sh < 63u ? sh : 63u))) lost = kUnderflow;
     int32_t n = z.r.mant >> (31u - z.r.iwl);       // floor(z)
     return n >= -20 && n <= 20 ? with_bits(z.r, lost) : z.r;
