@@ -9,10 +9,11 @@
  * as far as its magnitude allows). A result that needs more than 31 integer
  * bits saturates to the mantissa and word length of zelo_max or zelo_min and
  * records ZELO_ERR_OVERFLOW in its error set; error sets travel from operands
- * to results, so a whole computation can be checked once at its end. A result
- * without an error bit is within 1 % of max(1, |true value|) or within two
- * units of its last place: where bits lost to the format's resolution may put
- * it further off, it carries ZELO_ERR_UNDERFLOW.
+ * to results, so a whole computation can be checked once at its end. For
+ * normalized arguments, a result without an error bit is within 1 % of
+ * max(1, |true value|) or within two units of its last place: where bits lost
+ * to the format's resolution may put it further off, it carries
+ * ZELO_ERR_UNDERFLOW.
  *
  * All functions are pure: no state, no allocation, no I/O, thread-safe.
  * Valid C99 and C++; every function has C linkage.
