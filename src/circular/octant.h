@@ -105,8 +105,8 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 
 // ---- the fixed evaluation: every word length known
 
-// circ_unreduced: |x| <= 2pi (no reduction), compared at the coarser of the two resolutions as gtr does, at a
-// word length up to 30 and a mantissa other than -2^31 (whose magnitude needs
+// circ_unreduced: |x| <= 2pi (no reduction), compared at the coarser of the
+// two resolutions as gtr does, at a word length up to 30 and a mantissa other than -2^31 (whose magnitude needs
 // one more bit). Then y = 4/pi |x| < 8: 4/pi and 2pi are both truncated.
 // Both resolutions in one comparison, in units of 2^-(31 - 3 + 3): at a word
 // length up to 3 the truncated |x| is at most T when |x| 2^iwl <= 8 T + 7; from

@@ -243,7 +243,6 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
 }
 ZELO_ALWAYS_INLINE constexpr zelo_t quotient(zelo_t a, zelo_t b) { return quotient_loss(a, b).r; }
 
-
 ZELO_INLINE constexpr zelo_t mul(zelo_t a, zelo_t b) {
     zelo_t r = product(a, b);
     ZELO_STEP2("mul", a, b, r);
