@@ -26,6 +26,8 @@
 // size-optimized build for 32-bit ARM also passes every record through memory:
 // inline they make the firmware both smaller and faster.
 #define ZELO_ALWAYS_INLINE inline __attribute__((always_inline))
+// The same for a lambda, between its parameters and its body.
+#define ZELO_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace zelo::detail {
 
