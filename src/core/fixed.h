@@ -159,9 +159,8 @@ ZELO_INLINE constexpr auto pre_shift(I i, K k, KO ko) {
         if constexpr (d >= KO::value) return PreShift<wl<0>, wl<d - KO::value>>{};
         else return PreShift<wl<KO::value - d>, wl<0>>{};
     } else {
-        unsigned d = unsigned(i) - unsigned(k);
-        bool up = d >= unsigned(ko);
-        return PreShift<unsigned, unsigned>{up ? 0u : unsigned(ko) - d, up ? d - unsigned(ko) : 0u};
+        unsigned d = unsigned(i) - unsigned(k), o = unsigned(ko), both = d < o ? d : o;
+        return PreShift<unsigned, unsigned>{o - both, d - both};
     }
 }
 
@@ -309,24 +308,39 @@ ZELO_INLINE constexpr fx<unsigned, unsigned> normalized(fx<I, K0> a, unsigned k)
 }
 
 // The quotient rule (quotient()) where the quotient's word length R is known
-// (a divisor whose integer part is not zero at the aligned word length takes
+// (a divisor whose integer part is not zero at the aligned word length gives
 // that word length): the magnitudes aligned to the larger word length, the
 // quotient at word length R, then the sign. For quotients below 2^31 at that
-// word length. An operand known to be positive (Signs) is its own magnitude.
+// word length. An operand known to be positive (kSigns) is its own magnitude.
+// In two parts, so that a choice between two quotients on data can pick the
+// operands of one division: the operands, then the quotient.
 enum class Signs { any, positive_divisor, positive };
+template <unsigned R>
+struct QuotOperands {
+    uint64_t n;
+    uint32_t d;
+    bool neg;
+};
 template <unsigned R, Signs kSigns = Signs::any, class I1, class K1, class I2, class K2>
-ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(fx<I1, K1> a, fx<I2, K2> b) {
+ZELO_ALWAYS_INLINE constexpr QuotOperands<R> quot_operands(fx<I1, K1> a, fx<I2, K2> b) {
     static_assert(states<K1> && states<K2>, "normalize first (norm)");
-    constexpr bool kSignedA = kSigns == Signs::any || kSigns == Signs::positive_divisor;
-    constexpr bool kSignedB = kSigns == Signs::any;
+    constexpr bool kSignedA = kSigns != Signs::positive, kSignedB = kSigns == Signs::any;
     ZELO_FIXED_CHECK((kSignedA || a.m > 0) && (kSignedB || b.m > 0));
     auto w = wl_max(a.k, b.k);
     uint32_t A = uint32_t(at_wl(kSignedA ? int32_t(mag(a.m)) : a.m, a, w));
     uint32_t B = uint32_t(at_wl(kSignedB ? int32_t(mag(b.m)) : b.m, b, w));
-    uint32_t q = udiv64_32(uint64_t(A) << (31u - R), B);
-    bool neg = kSignedB ? (a.m ^ b.m) < 0 : a.m < 0;
-    fx<wl<R>, lazy> r{kSignedA ? apply_sign(q, neg) : int32_t(q), {}, {}};
-    ZELO_FIXED_CHECK(q < 0x80000000u && rec_eq(held_normalized(r), quotient(to_rec(a), to_rec(b))));
+    return {uint64_t(A) << (31u - R), B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0)};
+}
+template <unsigned R>
+ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(QuotOperands<R> op) {
+    uint32_t q = udiv64_32(op.n, op.d);
+    ZELO_FIXED_CHECK(q < 0x80000000u);
+    return {apply_sign(q, op.neg), {}, {}};
+}
+template <unsigned R, Signs kSigns = Signs::any, class I1, class K1, class I2, class K2>
+ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(fx<I1, K1> a, fx<I2, K2> b) {
+    fx<wl<R>, lazy> r = quot(quot_operands<R, kSigns>(a, b));
+    ZELO_FIXED_CHECK(rec_eq(held_normalized(r), quotient(to_rec(a), to_rec(b))));
     return r;
 }
 

@@ -5,6 +5,7 @@
 #ifndef ZELO_CORE_KERNELS_H
 #define ZELO_CORE_KERNELS_H
 
+#include "core/config.h"
 #include "core/constants.h"
 #include "core/primitives.h"
 #include "core/steps.h"
@@ -295,13 +296,19 @@ ZELO_ALWAYS_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pa
 ZELO_ALWAYS_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
 ZELO_ALWAYS_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
-// The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
-ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
+// The fraction bits of a mantissa at word length iwl: 2^(31 - iwl) - 1, none
+// from word length 31 on. The distance capped by a select rather than a
+// branch: the word length is anything up to 65535 here, and a known smaller
+// one folds it away.
+template <class W>
+ZELO_INLINE constexpr uint32_t frac_mask(W iwl) {
+    return 0x7fffffffu >> (iwl < W(31) ? iwl : W(31));
+}
 
 // Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
 // mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
-    return apply_sign(mag(a.mant) & frac_mask(a), a.mant < 0);
+    return apply_sign(mag(a.mant) & frac_mask(a.iwl), a.mant < 0);
 }
 ZELO_INLINE constexpr zelo_t frac(zelo_t a) {
     zelo_t r = rec(frac_mant(a), a.iwl, a.err);
