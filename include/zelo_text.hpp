@@ -190,11 +190,6 @@ inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
     return s;
 }
 
-/* The magnitude of a mantissa; -2^31 gives 2^31 (no signed overflow). */
-constexpr std::uint32_t magnitude(std::int32_t m) noexcept {
-    return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
-}
-
 inline std::string text(const zelo_t &r, bool shortest) {
     std::uint32_t mag = magnitude(r.mant);
     std::string s = r.mant < 0 ? "-" : "";
