@@ -694,17 +694,16 @@ const DecimalCase kDecimalCases[] = {
     {R(0x7fffffff, 0), "0.9999999995343387126922607421875"},
     {R(0x6487ed51, 2), "3.14159265346825122833251953125"},
     {R(0x15555554, 1), "0.3333333320915699005126953125"},
-    {R(1, 40), "512"},
-    {R(0x7fffffff, 62), "4611686016279904256"},
+    // beyond word length 31: the mantissa times a power of two
+    {R(1, 40), "1*2^9"},
+    {R(0x7fffffff, 62), "2147483647*2^31"},
+    {R(0x40000000, 65535), "1073741824*2^65504"},
+    {R(0xfffffffe, 33, 1), "-2*2^2"},
 };
 
 TEST(Calc, ExactDecimal) {
     for (const auto &c : kDecimalCases)
         EXPECT_EQ(zelo_calc::exact_decimal(c.rec), c.text) << show(c.rec);
-    // Huge word lengths (only raw records make them) are shortened: 2^30 * 2^65504.
-    std::string big = zelo_calc::exact_decimal(R(0x40000000, 65535));
-    EXPECT_EQ(big.substr(0, 6), "~5.008") << big;
-    EXPECT_EQ(big.substr(big.size() - 7), "e+19727") << big;
 }
 
 TEST(Calc, TextReportShowsRecordBitsAndError) {
