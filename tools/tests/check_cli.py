@@ -127,6 +127,11 @@ for deep in ["(" * 10000 + "1" + ")" * 10000, "-" * 10000 + "1", "sin(" * 10000 
 rc, out, err = run(["+".join(["1"] * 20000)])
 check(rc == 0 and "= 20000\n" in out, f"long chain: {rc} {err[:200]!r}")
 
+# A byte that is not UTF-8 still gives a line of valid JSON, with U+FFFD for it.
+p = subprocess.run([CALC, "--json"], input=b"1 + \xff\n", capture_output=True, timeout=60)
+obj = json.loads(p.stdout.decode("utf-8"))
+check(p.returncode == 1 and obj["expression"] == "1 + \ufffd" and obj["ok"] is False, f"not UTF-8: {p.stdout!r}")
+
 # Variables and ans last across the arguments and across the lines of stdin.
 rc, out, err = run(["x = 1.5@8", "x * 2", "ans + x"])
 check(rc == 0 and "{0x00c00000, 8, 0}" in out and "= 3\n" in out and "= 4.5\n" in out, f"variables: {rc} {out} {err}")
