@@ -35,9 +35,10 @@
 #include <thread>
 #include <vector>
 
-#ifndef ZELO_VERSION_TEXT
-#define ZELO_VERSION_TEXT ""
-#endif
+// "0.3.0": the version of the header, which tests/c99_header.c holds to the project's.
+#define SWEEP_TEXT_OF(x) #x
+#define SWEEP_TEXT(x) SWEEP_TEXT_OF(x)
+#define ZELO_VERSION_TEXT SWEEP_TEXT(ZELO_VERSION_MAJOR) "." SWEEP_TEXT(ZELO_VERSION_MINOR) "." SWEEP_TEXT(ZELO_VERSION_PATCH)
 
 namespace {
 

@@ -2,6 +2,7 @@
 """zelo-calc as a program: JSON read back, text output, stdin, exit statuses."""
 import json
 import math
+import re
 import subprocess
 import sys
 from fractions import Fraction
@@ -158,6 +159,10 @@ for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy",
              ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"]):
     rc, out, err = run(args)
     check(rc == 2 and "zelo-calc:" in err, f"{args}: exit status {rc}, stderr {err!r}")
+
+# --version: the header's version and whether line editing is built in.
+rc, out, err = run(["--version"])
+check(rc == 0 and re.fullmatch(r"zelo-calc \d+\.\d+\.\d+ \(line editing: (libedit|none)\)\n", out), f"--version: {out!r}")
 
 # --help documents options, syntax and every function.
 rc, out, err = run(["--help"])
