@@ -1359,8 +1359,9 @@ int main(int argc, char **argv) {
     long max_shards = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // The next argument, unless it is missing or an option (a forgotten value).
         auto value = [&]() -> const char * {
-            if (++i == argc) usage_error(a + " needs a value");
+            if (++i == argc || argv[i][0] == '-') usage_error(a + " needs a value");
             return argv[i];
         };
         if (a == "-h" || a == "--help") {

@@ -156,9 +156,13 @@ check(obj["type"] == "int" and [i["typed"] for i in obj["inputs"]] == ["0.1"], f
 
 # Bad options exit with 2.
 for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy", "d", "--points", "1"],
-             ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"]):
+             ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"],
+             ["--accuracy", "--json"], ["--accuracy", "-t"]):
     rc, out, err = run(args)
     check(rc == 2 and "zelo-calc:" in err, f"{args}: exit status {rc}, stderr {err!r}")
+# An option right after --accuracy is a forgotten directory, not its name.
+rc, out, err = run(["--accuracy", "--json"])
+check(err.startswith("zelo-calc: --accuracy needs a directory\n"), f"--accuracy --json: {err!r}")
 
 # --version: the header's version and whether line editing is built in.
 rc, out, err = run(["--version"])
