@@ -2,6 +2,8 @@
 #include "report.h"
 #include "decimal.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 
@@ -156,26 +158,10 @@ std::string format_text(std::string_view expr, const Value &v, const std::vector
     return s;
 }
 
+// Bytes that are not UTF-8 (an expression may hold any) become U+FFFD, so
+// that every line is valid JSON.
 std::string json_string(std::string_view in) {
-    std::string s = "\"";
-    for (unsigned char c : in) {
-        switch (c) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\n': s += "\\n"; break;
-            case '\t': s += "\\t"; break;
-            case '\r': s += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "\\u%04x", c);
-                    s += b;
-                } else {
-                    s += char(c);
-                }
-        }
-    }
-    return s + "\"";
+    return nlohmann::json(std::string(in)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string format_json(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {

@@ -11,7 +11,7 @@ import shutil
 import subprocess
 import sys
 
-SWEEP, OUT = sys.argv[1], sys.argv[2]
+SWEEP, OUT = os.path.abspath(sys.argv[1]), sys.argv[2]
 UNARY = ["sqrt", "sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10",
          "sinh", "cosh", "tanh"]
 SWEPT_TO = {"sqrt": 16, "sin": 4, "cos": 4, "tan": 4, "atan": 4, "asin": 1, "acos": 1, "exp": 6,
@@ -115,4 +115,12 @@ assert sub == {"atan", "mul"}, sub
 # A state directory made by another plan is refused, not mixed in.
 p = subprocess.run([SWEEP, "--state", a], capture_output=True, text=True, timeout=60)
 assert p.returncode == 1 and "another plan" in p.stderr, (p.returncode, p.stderr)
+# Bad options exit with 2 before anything is written; an option where a value
+# belongs is a forgotten value, not a directory named after it.
+for args, message in ((["--state", "--plan"], "--state needs a value"), (["--bogus"], "unknown argument '--bogus'"),
+                      (["--state", a, "--threads", "x"], "--threads needs a number"),
+                      (["--plan"], "--state DIR is required")):
+    p = subprocess.run([SWEEP, *args], capture_output=True, text=True, timeout=60, cwd=OUT)
+    assert p.returncode == 2 and p.stderr.startswith("zelo-sweep: " + message + "\nUsage:"), (args, p.stderr)
+assert not os.path.exists(os.path.join(OUT, "--plan"))
 print(f"zelo-sweep reduced: {len(rows)} CSV rows, resumed run identical to a single one")

@@ -800,3 +800,20 @@ TEST(Calc, StepsInTextAndJson) {
     EXPECT_NE(j.find("\"steps\": [{\"step\": \"frac\""), std::string::npos) << j;
     EXPECT_NE(j.find("{\"step\": \"integer part k\", \"value\": 10}"), std::string::npos) << j;
 }
+
+// The strings of the JSON reports: escapes, UTF-8 kept, other bytes as U+FFFD.
+TEST(Calc, JsonStrings) {
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"sin(1.0)", R"j("sin(1.0)")j"},
+        {"a\"b\\c", R"j("a\"b\\c")j"},
+        {"\t\n\r", R"j("\t\n\r")j"},
+        {std::string("\0\x01\x1f", 3), R"j("\u0000\u0001\u001f")j"},
+        {"\xcf\x80 + 1", "\"\xcf\x80 + 1\""},
+        {"1 + \xff", "\"1 + \xef\xbf\xbd\""},  // not UTF-8
+        {"x\xcf", "\"x\xef\xbf\xbd\""},        // a sequence cut short at the end
+        {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""}, // an overlong encoding
+    };
+    for (const auto &c : cases) EXPECT_EQ(zelo_calc::json_string(c.in), c.want) << c.in;
+}
