@@ -130,11 +130,11 @@ ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
     uint32_t n = uint32_t(y.m) >> (30u - ai);                 // floor(y)
     // y normalizes to the bit length of floor(y) (at least 1), and frac(y) keeps it
     unsigned fi = 32u - clz32(n | 1u);
-    auto f = fx_at(int32_t(uint32_t(normalized(y, fi).m) & frac_mask(fi)), fi);
+    auto f = frac_nonneg(norm(y, fi));
     // odd octants: 1 - f at word length fi + 1, in (0, 1]: word length 1
     auto fo = normalized(norm<1>(fx_of<1>(kOne) - f), 1);
     bool odd = (n & 1u) != 0;
-    return {n, fx_at(int32_t(pick(odd, uint32_t(fo.m), uint32_t(f.m))), pick(odd, 1u, fi))};
+    return {n, fx_at(int32_t(pick(odd, uint32_t(fo.m), uint32_t(f.m))), pick(odd, 1u, unsigned(f.i)))};
 }
 
 // z = f^2 and z^2, both below 1: word length 1.
@@ -192,7 +192,10 @@ ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel_picked(F f, CircPowers z, bool
     auto qs = circ_quotient<SineKernel>(z);
     auto qc = circ_quotient<CosineKernel>(z);
     uint32_t q = udiv64_32(pick(sine, qs.n, qc.n), pick(sine, qs.d, qc.d));
-    uint32_t r = q << pick(sine, SineKernel::q_wl - 1u, CosineKernel::q_wl - 1u);   // word length 1
+    // normalized to word length 1: shifted by q_wl - 1 (in one add, as the two
+    // differ by one)
+    static_assert(SineKernel::q_wl == CosineKernel::q_wl + 1u);
+    uint32_t r = q << (CosineKernel::q_wl - 1u + unsigned(sine));
     uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
     ZELO_FIXED_CHECK(pick(sine, fr, r) == (sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z)));
     return pick(sine, fr, r);

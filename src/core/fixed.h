@@ -131,6 +131,19 @@ ZELO_INLINE constexpr int32_t at_wl(int32_t v, fx<I, K> a, W w) {
     }
 }
 
+// frac() of a non-negative value at its normalized word length: the bits
+// below the binary point, moved to the top of the word and back down to that
+// word length (the held word length is at most 31).
+template <class I, class K>
+ZELO_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
+    static_assert(states<K>);
+    ZELO_FIXED_CHECK(a.m >= 0 && unsigned(a.i) <= 31u);
+    uint32_t f = ((uint32_t(a.m) << unsigned(a.i)) & 0x7fffffffu) >> unsigned(a.k);
+    fx<K, K> r{int32_t(f), a.k, a.k};
+    ZELO_FIXED_CHECK(rec_eq(to_rec(r), rec(frac_mant(to_rec(a)), unsigned(a.k))));
+    return r;
+}
+
 // A value whose range spans several word lengths, normalized as the general
 // kernels do it, at run time.
 template <class I>
@@ -145,10 +158,14 @@ ZELO_INLINE constexpr int32_t narrow(fprod<S, K, Sh> a) { return int32_t(a.p >> 
 
 // A factor's pre-shift: its normalized mantissa, held << (i - k), shifted
 // right by the other factor's word length ko, as the held mantissa shifted
-// right by .right, and left by .left, which the product's own shift takes
-// over (no bit is lost either way: the normalized mantissa fits 32 bits).
-template <class R, class L>
+// left by .up, right by .right and left by .left, which the product's own
+// shift takes over (no bit is lost either way: the normalized mantissa fits
+// 32 bits). Constant word lengths fold it to one shift at most; a constant
+// normalization before a run-time ko is made first (.up), run-time ones fold
+// where they cancel.
+template <class U, class R, class L>
 struct PreShift {
+    [[no_unique_address]] U up;
     [[no_unique_address]] R right;
     [[no_unique_address]] L left;
 };
@@ -156,11 +173,13 @@ template <class I, class K, class KO>
 ZELO_INLINE constexpr auto pre_shift(I i, K k, KO ko) {
     if constexpr (is_wl<I> && is_wl<K> && is_wl<KO>) {
         constexpr unsigned d = I::value - K::value;
-        if constexpr (d >= KO::value) return PreShift<wl<0>, wl<d - KO::value>>{};
-        else return PreShift<wl<KO::value - d>, wl<0>>{};
+        if constexpr (d >= KO::value) return PreShift<wl<0>, wl<0>, wl<d - KO::value>>{};
+        else return PreShift<wl<0>, wl<KO::value - d>, wl<0>>{};
+    } else if constexpr (is_wl<I> && is_wl<K>) {
+        return PreShift<wl<I::value - K::value>, unsigned, wl<0>>{{}, unsigned(ko), {}};
     } else {
         unsigned d = unsigned(i) - unsigned(k), o = unsigned(ko), both = d < o ? d : o;
-        return PreShift<unsigned, unsigned>{o - both, d - both};
+        return PreShift<wl<0>, unsigned, unsigned>{{}, o - both, d - both};
     }
 }
 
@@ -178,7 +197,9 @@ ZELO_ALWAYS_INLINE constexpr auto operator*(fx<I1, K1> a, fx<I2, K2> b) {
         else return 31u - unsigned(s) - unsigned(pa.left) - unsigned(pb.left);
     }();
     ZELO_FIXED_CHECK(unsigned(s) <= 31u && unsigned(pa.left) + unsigned(pb.left) <= 31u - unsigned(s));
-    fprod<decltype(s), lazy, decltype(sh)> r{smul64(a.m >> unsigned(pa.right), b.m >> unsigned(pb.right)), s, sh};
+    int32_t x = int32_t(uint32_t(a.m) << unsigned(pa.up)) >> unsigned(pa.right);
+    int32_t y = int32_t(uint32_t(b.m) << unsigned(pb.up)) >> unsigned(pb.right);
+    fprod<decltype(s), lazy, decltype(sh)> r{smul64(x, y), s, sh};
     ZELO_FIXED_CHECK(rec_eq(normalize31(narrow(r), unsigned(s), 0), product(to_rec(a), to_rec(b))));
     return r;
 }
@@ -327,9 +348,20 @@ ZELO_ALWAYS_INLINE constexpr QuotOperands<R> quot_operands(fx<I1, K1> a, fx<I2, 
     constexpr bool kSignedA = kSigns != Signs::positive, kSignedB = kSigns == Signs::any;
     ZELO_FIXED_CHECK((kSignedA || a.m > 0) && (kSignedB || b.m > 0));
     auto w = wl_max(a.k, b.k);
-    uint32_t A = uint32_t(at_wl(kSignedA ? int32_t(mag(a.m)) : a.m, a, w));
+    uint32_t ma = kSignedA ? mag(a.m) : uint32_t(a.m);
+    uint64_t n = 0;
+    if constexpr (is_wl<I1> && is_wl<decltype(w)>) {
+        // a dividend held above the aligned word length moves left: with the
+        // quotient's shift, in one 64-bit shift
+        constexpr int up = int(31u - R) + int(I1::value) - int(decltype(w)::value);
+        static_assert(up >= 0);
+        if constexpr (I1::value > decltype(w)::value) n = uint64_t(ma) << up;
+        else n = uint64_t(ma >> (decltype(w)::value - I1::value)) << (31u - R);
+    } else {
+        n = uint64_t(uint32_t(at_wl(int32_t(ma), a, w))) << (31u - R);
+    }
     uint32_t B = uint32_t(at_wl(kSignedB ? int32_t(mag(b.m)) : b.m, b, w));
-    return {uint64_t(A) << (31u - R), B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0)};
+    return {n, B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0)};
 }
 template <unsigned R>
 ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(QuotOperands<R> op) {
