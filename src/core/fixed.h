@@ -29,7 +29,7 @@ namespace zelo::detail {
 #endif
 
 // Records equal field by field (debug checks only).
-ZELO_INLINE constexpr bool rec_eq(zelo_t a, zelo_t b) {
+ZELO_ALWAYS_INLINE constexpr bool rec_eq(zelo_t a, zelo_t b) {
     return a.mant == b.mant && a.iwl == b.iwl && a.err == b.err;
 }
 
@@ -59,17 +59,17 @@ inline constexpr bool states = !std::is_same_v<K, lazy> && !is_atmost<K>;
 
 // a + b and max(a, b) + 1, constant where both are.
 template <class A, class B>
-ZELO_INLINE constexpr auto wl_sum(A a, B b) {
+ZELO_ALWAYS_INLINE constexpr auto wl_sum(A a, B b) {
     if constexpr (is_wl<A> && is_wl<B>) return wl<A::value + B::value>{};
     else return unsigned(a) + unsigned(b);
 }
 template <class A, class B>
-ZELO_INLINE constexpr auto wl_above(A a, B b) {
+ZELO_ALWAYS_INLINE constexpr auto wl_above(A a, B b) {
     if constexpr (is_wl<A> && is_wl<B>) return wl<(A::value > B::value ? A::value : B::value) + 1u>{};
     else return (unsigned(a) > unsigned(b) ? unsigned(a) : unsigned(b)) + 1u;
 }
 template <class A, class B>
-ZELO_INLINE constexpr auto wl_max(A a, B b) {
+ZELO_ALWAYS_INLINE constexpr auto wl_max(A a, B b) {
     if constexpr (is_wl<A> && is_wl<B>) return wl<(A::value > B::value ? A::value : B::value)>{};
     else return unsigned(a) > unsigned(b) ? unsigned(a) : unsigned(b);
 }
@@ -94,23 +94,23 @@ struct fprod {
 // A normalized record at a known word length (a constant's, or the record a
 // fixed path starts from).
 template <unsigned I>
-ZELO_INLINE constexpr fx<wl<I>> fx_of(zelo_t r) {
+ZELO_ALWAYS_INLINE constexpr fx<wl<I>> fx_of(zelo_t r) {
     ZELO_FIXED_CHECK(r.iwl == I);
     return {r.mant, {}, {}};
 }
 template <unsigned I>
-ZELO_INLINE constexpr fx<wl<I>> fx_of(int32_t m) { return {m, {}, {}}; }
-ZELO_INLINE constexpr fx<unsigned> fx_at(int32_t m, unsigned i) { return {m, i, i}; }
+ZELO_ALWAYS_INLINE constexpr fx<wl<I>> fx_of(int32_t m) { return {m, {}, {}}; }
+ZELO_ALWAYS_INLINE constexpr fx<unsigned> fx_at(int32_t m, unsigned i) { return {m, i, i}; }
 
 // The record the general kernels hold: the mantissa at the normalized word length.
 // (Normalization only ever moves a mantissa left.)
 template <class I, class K>
-ZELO_INLINE constexpr int32_t norm_mant(fx<I, K> a) {
+ZELO_ALWAYS_INLINE constexpr int32_t norm_mant(fx<I, K> a) {
     ZELO_FIXED_CHECK(unsigned(a.i) >= unsigned(a.k));
     return int32_t(uint32_t(a.m) << (unsigned(a.i) - unsigned(a.k)));
 }
 template <class I, class K>
-ZELO_INLINE constexpr zelo_t to_rec(fx<I, K> a, unsigned err = 0) { return rec(norm_mant(a), unsigned(a.k), err); }
+ZELO_ALWAYS_INLINE constexpr zelo_t to_rec(fx<I, K> a, unsigned err = 0) { return rec(norm_mant(a), unsigned(a.k), err); }
 
 // v, a's mantissa or its magnitude, aligned to word length w as the kernels
 // align a's normalized form (right, toward -inf): w is at least a's
@@ -118,7 +118,7 @@ ZELO_INLINE constexpr zelo_t to_rec(fx<I, K> a, unsigned err = 0) { return rec(n
 // Where the word lengths are constants, one shift either way (a left one
 // where the normalization moved v further than the alignment takes it back).
 template <class W, class I, class K>
-ZELO_INLINE constexpr int32_t at_wl(int32_t v, fx<I, K> a, W w) {
+ZELO_ALWAYS_INLINE constexpr int32_t at_wl(int32_t v, fx<I, K> a, W w) {
     if constexpr (is_wl<I> && is_wl<W>) {
         if constexpr (W::value >= I::value) return v >> (W::value - I::value);
         else return int32_t(uint32_t(v) << (I::value - W::value));
@@ -135,7 +135,7 @@ ZELO_INLINE constexpr int32_t at_wl(int32_t v, fx<I, K> a, W w) {
 // below the binary point, moved to the top of the word and back down to that
 // word length (the held word length is at most 31).
 template <class I, class K>
-ZELO_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
+ZELO_ALWAYS_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
     static_assert(states<K>);
     ZELO_FIXED_CHECK(a.m >= 0 && unsigned(a.i) <= 31u);
     uint32_t f = ((uint32_t(a.m) << unsigned(a.i)) & 0x7fffffffu) >> unsigned(a.k);
@@ -147,14 +147,14 @@ ZELO_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
 // A value whose range spans several word lengths, normalized as the general
 // kernels do it, at run time.
 template <class I>
-ZELO_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) { return normalize31(a.m, unsigned(a.i), err); }
+ZELO_ALWAYS_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) { return normalize31(a.m, unsigned(a.i), err); }
 
 // The same value, held as it is, whatever normalize() would make of it (debug
 // checks only).
 template <class I, class K>
-ZELO_INLINE constexpr zelo_t held_normalized(fx<I, K> a) { return normalize31(a.m, unsigned(a.i), 0); }
+ZELO_ALWAYS_INLINE constexpr zelo_t held_normalized(fx<I, K> a) { return normalize31(a.m, unsigned(a.i), 0); }
 template <class S, class K, class Sh>
-ZELO_INLINE constexpr int32_t narrow(fprod<S, K, Sh> a) { return int32_t(a.p >> unsigned(a.sh)); }
+ZELO_ALWAYS_INLINE constexpr int32_t narrow(fprod<S, K, Sh> a) { return sar64_low(a.p, unsigned(a.sh)); }
 
 // A factor's pre-shift: its normalized mantissa, held << (i - k), shifted
 // right by the other factor's word length ko, as the held mantissa shifted
@@ -170,7 +170,7 @@ struct PreShift {
     [[no_unique_address]] L left;
 };
 template <class I, class K, class KO>
-ZELO_INLINE constexpr auto pre_shift(I i, K k, KO ko) {
+ZELO_ALWAYS_INLINE constexpr auto pre_shift(I i, K k, KO ko) {
     if constexpr (is_wl<I> && is_wl<K> && is_wl<KO>) {
         constexpr unsigned d = I::value - K::value;
         if constexpr (d >= KO::value) return PreShift<wl<0>, wl<0>, wl<d - KO::value>>{};
@@ -219,18 +219,18 @@ ZELO_ALWAYS_INLINE constexpr auto operator*(fx_unit, fx<I, K> b) {
 
 // The product's low word at its word length.
 template <class S, class K, class Sh>
-ZELO_INLINE constexpr fx<S, K> held(fprod<S, K, Sh> a) { return {narrow(a), a.s, {}}; }
+ZELO_ALWAYS_INLINE constexpr fx<S, K> held(fprod<S, K, Sh> a) { return {narrow(a), a.s, {}}; }
 
 // States that normalize() gives a value a word length of at most B (its range
 // says so), so that it may enter a sum with an operand of word length B or more
 // while held at a larger one.
 template <unsigned B, class I, class K>
-ZELO_INLINE constexpr fx<I, atmost<B>> within(fx<I, K> a) {
+ZELO_ALWAYS_INLINE constexpr fx<I, atmost<B>> within(fx<I, K> a) {
     ZELO_FIXED_CHECK(held_normalized(a).iwl <= B);
     return {a.m, a.i, {}};
 }
 template <unsigned B, class S, class K, class Sh>
-ZELO_INLINE constexpr fprod<S, atmost<B>, Sh> within(fprod<S, K, Sh> a) {
+ZELO_ALWAYS_INLINE constexpr fprod<S, atmost<B>, Sh> within(fprod<S, K, Sh> a) {
     ZELO_FIXED_CHECK(normalize31(narrow(a), unsigned(a.s), 0).iwl <= B);
     return {a.p, a.s, a.sh};
 }
@@ -239,27 +239,27 @@ ZELO_INLINE constexpr fprod<S, atmost<B>, Sh> within(fprod<S, K, Sh> a) {
 // normalized form. A value whose normalized word length is not stated may
 // enter where the other operand's fixes r (its own, as held, is at most r - 1).
 template <class R, class I, class K>
-ZELO_INLINE constexpr int32_t aligned(fx<I, K> a, R r) { return at_wl(a.m, a, r); }
+ZELO_ALWAYS_INLINE constexpr int32_t aligned(fx<I, K> a, R r) { return at_wl(a.m, a, r); }
 template <class R, class S, class K, class Sh>
-ZELO_INLINE constexpr int32_t aligned(fprod<S, K, Sh> a, R r) {
+ZELO_ALWAYS_INLINE constexpr int32_t aligned(fprod<S, K, Sh> a, R r) {
     // the narrowed product moved right by r - s, in one shift
     ZELO_FIXED_CHECK(unsigned(r) >= unsigned(a.s));
-    return int32_t(a.p >> (unsigned(a.sh) + (unsigned(r) - unsigned(a.s))));
+    return sar64_low(a.p, unsigned(a.sh) + (unsigned(r) - unsigned(a.s)));
 }
 
 // The normalized word length an operand brings to a sum: its own, or for a
 // value without one (lazy, a product) its held word length, which the other
 // operand's must then reach.
 template <class K, class I>
-ZELO_INLINE constexpr auto bound_wl(K k, I i) {
+ZELO_ALWAYS_INLINE constexpr auto bound_wl(K k, I i) {
     if constexpr (std::is_same_v<K, lazy>) return i;
     else if constexpr (is_atmost<K>) return wl<[]<unsigned B>(atmost<B>) { return B; }(K{})>{};
     else return k;
 }
 template <class I, class K>
-ZELO_INLINE constexpr auto sum_wl(fx<I, K> a) { return bound_wl(a.k, a.i); }
+ZELO_ALWAYS_INLINE constexpr auto sum_wl(fx<I, K> a) { return bound_wl(a.k, a.i); }
 template <class S, class K, class Sh>
-ZELO_INLINE constexpr auto sum_wl(fprod<S, K, Sh> a) { return bound_wl(K{}, a.s); }
+ZELO_ALWAYS_INLINE constexpr auto sum_wl(fprod<S, K, Sh> a) { return bound_wl(K{}, a.s); }
 template <class T>
 inline constexpr bool states_wl = false;
 template <class I, class K>
@@ -267,12 +267,12 @@ inline constexpr bool states_wl<fx<I, K>> = states<K>;
 
 // What the general kernel holds for an operand (debug checks only).
 template <class I, class K>
-ZELO_INLINE constexpr zelo_t general_of(fx<I, K> a) {
+ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fx<I, K> a) {
     if constexpr (states<K>) return to_rec(a);
     else return held_normalized(a);
 }
 template <class S, class K, class Sh>
-ZELO_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize31(narrow(a), unsigned(a.s), 0); }
+ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize31(narrow(a), unsigned(a.s), 0); }
 
 // The sum rule (addsub()): word length max + 1, both operands aligned to it;
 // for sums that stay within word length 31.
@@ -303,27 +303,27 @@ ZELO_ALWAYS_INLINE constexpr auto operator-(A a, B b) { return addsub_fx<true>(a
 
 // States the word length normalize() gives a value: the one its range fixes.
 template <unsigned K, class I, class K0>
-ZELO_INLINE constexpr fx<I, wl<K>> norm(fx<I, K0> a) {
+ZELO_ALWAYS_INLINE constexpr fx<I, wl<K>> norm(fx<I, K0> a) {
     if constexpr (is_wl<I>) static_assert(K <= I::value);
     fx<I, wl<K>> r{a.m, a.i, {}};
     ZELO_FIXED_CHECK(rec_eq(held_normalized(a), to_rec(r)));
     return r;
 }
 template <unsigned K, class S, class K0, class Sh>
-ZELO_INLINE constexpr auto norm(fprod<S, K0, Sh> a) { return norm<K>(held(a)); }
+ZELO_ALWAYS_INLINE constexpr auto norm(fprod<S, K0, Sh> a) { return norm<K>(held(a)); }
 template <class I, class K0>
-ZELO_INLINE constexpr fx<I, unsigned> norm(fx<I, K0> a, unsigned k) {
+ZELO_ALWAYS_INLINE constexpr fx<I, unsigned> norm(fx<I, K0> a, unsigned k) {
     fx<I, unsigned> r{a.m, a.i, k};
     ZELO_FIXED_CHECK(rec_eq(held_normalized(a), to_rec(r)));
     return r;
 }
 template <class S, class K0, class Sh>
-ZELO_INLINE constexpr auto norm(fprod<S, K0, Sh> a, unsigned k) { return norm(held(a), k); }
+ZELO_ALWAYS_INLINE constexpr auto norm(fprod<S, K0, Sh> a, unsigned k) { return norm(held(a), k); }
 
 // norm(a, k), held at that word length: for a run-time k that the next steps
 // take as it is (a sum that feeds the next sum).
 template <class I, class K0>
-ZELO_INLINE constexpr fx<unsigned, unsigned> normalized(fx<I, K0> a, unsigned k) {
+ZELO_ALWAYS_INLINE constexpr fx<unsigned, unsigned> normalized(fx<I, K0> a, unsigned k) {
     auto n = norm(a, k);
     return {norm_mant(n), k, k};
 }

@@ -296,14 +296,10 @@ ZELO_ALWAYS_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pa
 ZELO_ALWAYS_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
 ZELO_ALWAYS_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
-// The fraction bits of a mantissa at word length iwl: 2^(31 - iwl) - 1, none
-// from word length 31 on. The distance capped by a select rather than a
-// branch: the word length is anything up to 65535 here, and a known smaller
-// one folds it away.
+// The fraction bits of a mantissa at word length iwl (anything up to 65535):
+// 2^(31 - iwl) - 1, none from word length 31 on.
 template <class W>
-ZELO_INLINE constexpr uint32_t frac_mask(W iwl) {
-    return 0x7fffffffu >> (iwl < W(31) ? iwl : W(31));
-}
+ZELO_INLINE constexpr uint32_t frac_mask(W iwl) { return low_mask31(iwl); }
 
 // Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
 // mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.

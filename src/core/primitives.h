@@ -131,16 +131,14 @@ inline __attribute__((always_inline)) constexpr int64_t smul64(int32_t a, int32_
     else return int64_t(smul32x32_64_halves(a, b));
 }
 
-// The low 32 bits of a * b >> k (toward -inf) for k < 64: the kernels'
-// fixed-point products. On ARMv6-M, whose only multiply keeps the low word, the
-// product comes from four MULS and the shift works on its two words: a 64-bit
-// product and a 64-bit shift by a variable count would be library calls.
-ZELO_ALWAYS_INLINE constexpr int32_t mul_sar(int32_t a, int32_t b, unsigned k) {
-    if constexpr (target::has_mul64) {
-        return int32_t(smul64(a, b) >> k);
+// The low 32 bits of v >> k (toward -inf) for k < 64. Without 64-bit shifts
+// by a variable count (ARMv6-M), on v's two words: there the 64-bit shift
+// would be a library call.
+ZELO_ALWAYS_INLINE constexpr int32_t sar64_low(int64_t v, unsigned k) {
+    if constexpr (target::has_shift64) {
+        return int32_t(v >> k);
     } else {
-        uint64_t p = smul32x32_64_halves(a, b);
-        uint32_t lo = uint32_t(p), hi = uint32_t(p >> 32);
+        uint32_t lo = uint32_t(uint64_t(v)), hi = uint32_t(uint64_t(v) >> 32);
         if (k >= 32u) return int32_t(hi) >> (k - 32u);
         return int32_t((lo >> k) | ((hi << 1) << (31u - k)));   // k = 0: the second term is 0
     }
@@ -220,6 +218,17 @@ ZELO_INLINE constexpr int32_t sar(int32_t v, unsigned n) { return v >> (n < 31u 
 
 // Logical right shift for any distance: 32 or more gives 0.
 ZELO_INLINE constexpr uint32_t shr(uint32_t v, unsigned n) { return n < 32u ? v >> n : 0u; }
+
+// The low 31 - n bits set, 2^(31 - n) - 1, for any n (none from 31 on). Cores
+// that speculate cap the shift with a select (n is data, which a branch would
+// mispredict); the others take the cheaper branch.
+// (n's own unsigned type: widening a 16-bit field first costs an instruction.)
+template <class N>
+ZELO_INLINE constexpr uint32_t low_mask31(N n) {
+    static_assert(std::is_unsigned_v<N>);
+    if constexpr (target::speculates) return 0x7fffffffu >> (n < N(31) ? n : N(31));
+    else return shr(0x7fffffffu, unsigned(n));
+}
 
 // |v| as an unsigned number; exact for -2^31 as well. Written with the sign
 // mask rather than a comparison, so that no compiler turns it into a branch
