@@ -82,7 +82,7 @@ TEST(FastPaths, OctantEvaluation) {
             return std::vector<zelo_t>{o.s, o.c, octant_fixed<false>(a.x, a.d).s};
         },
         [](const Angle &a) {
-            zelo_t m = abs_exact(a.x);
+            zelo_t m = abs(a.x);
             zelo_t s = octant_composed(m, a.d);
             if (a.d == 0 && a.x.mant < 0) s = neg(s);
             return std::vector<zelo_t>{s, octant_composed(m, a.d + 2u), s};

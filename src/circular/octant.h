@@ -248,7 +248,7 @@ ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
 // Out of line: rare.
 template <bool kBoth>
 [[gnu::noinline]] constexpr Octant octant_general(zelo_t x, unsigned d) {
-    zelo_t a = circ_reduce(abs_exact(x));
+    zelo_t a = circ_reduce(abs(x));
     bool flip = d == 0 && x.mant < 0;
     // 0 <= a <= 2pi: octant_fixed_applies(a) is a.iwl <= 30
     if (!kFixedPaths || a.iwl > 30u) [[unlikely]] {

@@ -147,12 +147,12 @@ ZELO_ALWAYS_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
 // A value whose range spans several word lengths, normalized as the general
 // kernels do it, at run time.
 template <class I>
-ZELO_ALWAYS_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) { return normalize31(a.m, unsigned(a.i), err); }
+ZELO_ALWAYS_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) { return normalize(a.m, unsigned(a.i), err); }
 
 // The same value, held as it is, whatever normalize() would make of it (debug
 // checks only).
 template <class I, class K>
-ZELO_ALWAYS_INLINE constexpr zelo_t held_normalized(fx<I, K> a) { return normalize31(a.m, unsigned(a.i), 0); }
+ZELO_ALWAYS_INLINE constexpr zelo_t held_normalized(fx<I, K> a) { return normalize(a.m, unsigned(a.i), 0); }
 template <class S, class K, class Sh>
 ZELO_ALWAYS_INLINE constexpr int32_t narrow(fprod<S, K, Sh> a) { return sar64_low(a.p, unsigned(a.sh)); }
 
@@ -200,7 +200,7 @@ ZELO_ALWAYS_INLINE constexpr auto operator*(fx<I1, K1> a, fx<I2, K2> b) {
     int32_t x = int32_t(uint32_t(a.m) << unsigned(pa.up)) >> unsigned(pa.right);
     int32_t y = int32_t(uint32_t(b.m) << unsigned(pb.up)) >> unsigned(pb.right);
     fprod<decltype(s), lazy, decltype(sh)> r{smul64(x, y), s, sh};
-    ZELO_FIXED_CHECK(rec_eq(normalize31(narrow(r), unsigned(s), 0), product(to_rec(a), to_rec(b))));
+    ZELO_FIXED_CHECK(rec_eq(normalize(narrow(r), unsigned(s), 0), product(to_rec(a), to_rec(b))));
     return r;
 }
 
@@ -231,7 +231,7 @@ ZELO_ALWAYS_INLINE constexpr fx<I, atmost<B>> within(fx<I, K> a) {
 }
 template <unsigned B, class S, class K, class Sh>
 ZELO_ALWAYS_INLINE constexpr fprod<S, atmost<B>, Sh> within(fprod<S, K, Sh> a) {
-    ZELO_FIXED_CHECK(normalize31(narrow(a), unsigned(a.s), 0).iwl <= B);
+    ZELO_FIXED_CHECK(normalize(narrow(a), unsigned(a.s), 0).iwl <= B);
     return {a.p, a.s, a.sh};
 }
 
@@ -272,7 +272,7 @@ ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fx<I, K> a) {
     else return held_normalized(a);
 }
 template <class S, class K, class Sh>
-ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize31(narrow(a), unsigned(a.s), 0); }
+ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize(narrow(a), unsigned(a.s), 0); }
 
 // The sum rule (addsub()): word length max + 1, both operands aligned to it;
 // for sums that stay within word length 31.

@@ -87,19 +87,19 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     return e - log2_coarse_iwl < 30u - log2_coarse_iwl ? with_bits(r, kUnderflow) : r;
 }
 
-// A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
+// A negative argument is taken at its true magnitude (abs, so -2^31 too)
 // and marks the result with the domain bit through the accumulator. The
 // magnitude is normalized first: the reduction by its own word length brings
 // only a normalized value into [0.5, 1).
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     zelo_t y = kZero;
     if (x.mant < 0) {
-        x = abs_exact(x);
+        x = abs(x);
         y.err = kDomain;
     }
     unsigned err = unsigned(x.err) | y.err;
     if (eq(x, kZero)) return saturate(true, err | kDomain);     // log2 0: zelo_min
-    zelo_t n = normalize_pos(uint32_t(x.mant), x.iwl, x.err);   // x > 0 here: as normalize(x)
+    zelo_t n = normalize<true>(x.mant, x.iwl, x.err);   // x > 0 here
     ZELO_STEP1("normalize", x, n);
     x = n;
     if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero

@@ -65,11 +65,11 @@ ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
     return atan_kernel_general(t);
 }
 
-// The mantissa -2^31 is taken at its true magnitude (abs_exact), so every
+// The mantissa -2^31 is taken at its true magnitude (abs), so every
 // argument has the arctangent of its value, and atan(-x) = -atan(x).
 ZELO_INLINE constexpr zelo_t atan_eval(zelo_t x) {
     bool negative = x.mant < 0;
-    zelo_t a = abs_exact(x);
+    zelo_t a = abs(x);
     if (eq(a, kOne)) return with_bits(negative ? neg(kQuarterPi) : kQuarterPi, a.err);   // exactly +-pi/4
     zelo_t r;
     if (leq(a, atan_tan_pi_8)) {
