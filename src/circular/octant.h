@@ -155,7 +155,7 @@ struct SineKernel {
     static constexpr auto c1 = fx_of<sin_coef[1].iwl>(sin_coef[1]);
     static constexpr auto c2 = fx_of<sin_coef[2].iwl>(sin_coef[2]);
     static constexpr auto q0 = fx_of<sin_den.iwl>(sin_den);
-    static constexpr unsigned q_wl = sin_den.iwl;
+    static constexpr wl<sin_den.iwl> q_wl{};
 };
 struct CosineKernel {
     static constexpr bool sine = false;
@@ -163,49 +163,77 @@ struct CosineKernel {
     static constexpr auto c1 = fx_of<cos_coef[1].iwl>(cos_coef[1]);
     static constexpr auto c2 = fx_of<cos_coef[2].iwl>(cos_coef[2]);
     static constexpr auto q0 = c0;
-    static constexpr unsigned q_wl = cos_coef[0].iwl;
+    static constexpr wl<cos_coef[0].iwl> q_wl{};
 };
 
 // A kernel's quotient num / q, num = c0 + c1 z + c2 z^2 (every partial sum in
-// [32, 64): word length 6) and q = q0 + z, as the operands of its division;
-// the quotient itself lies in (0.69, 1.01]: word length 1.
+// [32, 64): word length 6) and q = q0 + z (in q0's binade), as the operands of
+// its division, which takes q's word length; the quotient lies in (0.69,
+// 1.01]: word length 1. For a kernel's constants as types (SineKernel,
+// CosineKernel) or as numbers read from a table (CircKernelRow).
 template <class Kern>
-ZELO_ALWAYS_INLINE constexpr QuotOperands<Kern::q_wl> circ_quotient(CircPowers z) {
-    auto num = norm<6>(norm<6>(Kern::c0 + Kern::c1 * z.z) + Kern::c2 * z.z2);
-    auto q = norm<Kern::q_wl>(Kern::q0 + z.z);
-    return quot_operands<Kern::q_wl, Signs::positive>(num, q);
+ZELO_ALWAYS_INLINE constexpr auto circ_quotient(const Kern &k, CircPowers z) {
+    auto num = norm<6>(norm<6>(k.c0 + within<6>(k.c1 * z.z)) + k.c2 * z.z2);
+    auto q = norm(k.q0 + within<1>(z.z), k.q_wl);
+    return quot_operands<Signs::positive>(num, q, k.q_wl, q.k);
 }
 
 // The kernel at word length 1: the quotient, which the sine kernel then
 // multiplies by f (below 0.79: word length 1).
 template <class Kern, class F>
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(const Kern &k, F f, CircPowers z, bool sine) {
+    uint32_t r = uint32_t(norm_mant(norm<1>(quot(circ_quotient(k, z)))));
+    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
+    return pick(sine, fr, r);
+}
+template <class Kern, class F>
 ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(F f, CircPowers z) {
-    auto r = norm<1>(quot(circ_quotient<Kern>(z)));
-    if constexpr (Kern::sine) return uint32_t(norm_mant(norm<1>(f * r)));
-    else return uint32_t(norm_mant(r));
+    return circ_kernel(Kern{}, f, z, Kern::sine);
 }
 
-// The sine kernel (sine) or the cosine kernel where which one it is does not
-// predict: both quotients' operands, of which one division takes those picked.
+// The same kernel for cores that speculate, with the kernel read from a table
+// indexed by it: there the octant's kernel is a load, not a branch on data
+// that does not predict. Each row holds a kernel's constants as the steps
+// above take them and the shift of each step, all derived from the kernel's
+// word lengths (circ_kernel_row): c2 z^2 and c1 z are products at word length
+// 1 and c1 + 1 narrowed and aligned to the sum's word length c0 + 1 in one
+// shift; z enters q0 + z at q0 + 1; the dividend num, held at c0 + 1, moves to
+// the quotient's word length q0 (and its shift 31 - q0) in one 64-bit shift;
+// the quotient at word length q0 normalizes to 1. (Computed from the word
+// lengths at run time, the same steps take a fifth more time.)
+struct CircKernelRow {
+    int32_t c0h, c1h, c2h, qh;       // c0 and q0 aligned to their sums, c1 and c2 pre-shifted by z's word length
+    uint8_t zsh, psh, qsh, nsh, rsh; // z's pre-shift, c1 z's shift, z's alignment, the dividend's, the quotient's
+};
+template <class Kern>
+ZELO_ALWAYS_INLINE constexpr CircKernelRow circ_kernel_row() {
+    constexpr unsigned c0 = Kern::c0.k, c1 = Kern::c1.k, q0 = Kern::q_wl, r = c0 + 1u;
+    static_assert(Kern::c2.k == 0u && r >= c1 + 1u && r >= q0 && q0 >= c0);
+    return {Kern::c0.m >> (r - c0), Kern::c1.m >> 1, Kern::c2.m >> 1, Kern::q0.m >> 1,
+            uint8_t(c1), uint8_t((31u - (c1 + 1u)) + (r - (c1 + 1u))), uint8_t(q0),
+            uint8_t((r - q0) + (31u - q0)), uint8_t(q0 - 1u)};
+}
+inline constexpr CircKernelRow circ_kernel_table[2] = {circ_kernel_row<CosineKernel>(), circ_kernel_row<SineKernel>()};
+
 template <class F>
-ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel_picked(F f, CircPowers z, bool sine) {
-    auto qs = circ_quotient<SineKernel>(z);
-    auto qc = circ_quotient<CosineKernel>(z);
-    uint32_t q = udiv64_32(pick(sine, qs.n, qc.n), pick(sine, qs.d, qc.d));
-    // normalized to word length 1: shifted by q_wl - 1 (in one add, as the two
-    // differ by one)
-    static_assert(SineKernel::q_wl == CosineKernel::q_wl + 1u);
-    uint32_t r = q << (CosineKernel::q_wl - 1u + unsigned(sine));
-    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
-    ZELO_FIXED_CHECK(pick(sine, fr, r) == (sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z)));
-    return pick(sine, fr, r);
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel_read(F f, CircPowers z, bool sine) {
+    const CircKernelRow &k = circ_kernel_table[sine];
+    constexpr unsigned r = SineKernel::c0.k + 1u;
+    static_assert(SineKernel::c0.k == CosineKernel::c0.k);
+    int32_t t2 = sar64_low(smul64(k.c2h, z.z2.m), (31u - 1u) + (r - 1u));
+    int32_t t1 = sar64_low(smul64(k.c1h, z.z.m >> k.zsh), k.psh);
+    uint32_t numh = uint32_t(k.c0h + t1 + t2);                // num at word length r
+    uint32_t q = uint32_t(k.qh + (z.z.m >> k.qsh)) << 1;      // q0 + z, normalized
+    uint32_t qt = udiv64_32(uint64_t(numh) << k.nsh, q) << k.rsh;
+    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(qt)))));
+    return pick(sine, fr, qt);
 }
 
 // The kernel of octant m (first) and, when kBoth, that of octant m + 2 (second;
 // of the two, one takes the sine kernel and the other the cosine kernel).
-// Cores that speculate pick what depends on the octant; those that do not
-// (Cortex-M) branch on it and on f's word length, so that every shift and
-// constant is known.
+// Cores that speculate read the octant's kernel from the table and pick;
+// those that do not (Cortex-M) branch on it and on f's word length, so that
+// every shift and constant is known.
 struct KernelPair {
     uint32_t first, second;
 };
@@ -217,7 +245,9 @@ ZELO_INLINE constexpr KernelPair circ_kernels(F f, bool sine) {
         if constexpr (target::speculates) return {pick(sine, ks, kc), pick(sine, kc, ks)};
         else return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
     } else if constexpr (target::speculates) {
-        return {circ_kernel_picked(f, z, sine), 0};
+        uint32_t k = circ_kernel_read(f, z, sine);
+        ZELO_FIXED_CHECK(k == (sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z)));
+        return {k, 0};
     } else {
         return {sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z), 0};
     }

@@ -279,7 +279,13 @@ ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return norma
 template <bool kSub, class A, class B>
 ZELO_ALWAYS_INLINE constexpr auto addsub_fx(A a, B b) {
     auto wa = sum_wl(a), wb = sum_wl(b);
-    auto r = wl_above(wa, wb);
+    // r is max + 1 of the stated word lengths; an operand without one enters
+    // below the other's, so a single stated one decides r alone
+    auto r = [&] {
+        if constexpr (states_wl<A> && !states_wl<B>) return wl_sum(wa, wl<1>{});
+        else if constexpr (states_wl<B> && !states_wl<A>) return wl_sum(wb, wl<1>{});
+        else return wl_above(wa, wb);
+    }();
     // an operand without a stated word length must not decide r
     ZELO_FIXED_CHECK((states_wl<A> || unsigned(wa) <= unsigned(wb)) &&
                      (states_wl<B> || unsigned(wb) <= unsigned(wa)) && unsigned(r) <= 31u);
@@ -320,6 +326,9 @@ ZELO_ALWAYS_INLINE constexpr fx<I, unsigned> norm(fx<I, K0> a, unsigned k) {
 template <class S, class K0, class Sh>
 ZELO_ALWAYS_INLINE constexpr auto norm(fprod<S, K0, Sh> a, unsigned k) { return norm(held(a), k); }
 
+template <class I, class K0, unsigned K>
+ZELO_ALWAYS_INLINE constexpr auto norm(fx<I, K0> a, wl<K>) { return norm<K>(a); }
+
 // norm(a, k), held at that word length: for a run-time k that the next steps
 // take as it is (a sum that feeds the next sum).
 template <class I, class K0>
@@ -336,38 +345,48 @@ ZELO_ALWAYS_INLINE constexpr fx<unsigned, unsigned> normalized(fx<I, K0> a, unsi
 // In two parts, so that a choice between two quotients on data can pick the
 // operands of one division: the operands, then the quotient.
 enum class Signs { any, positive_divisor, positive };
-template <unsigned R>
+template <class R>
 struct QuotOperands {
     uint64_t n;
     uint32_t d;
     bool neg;
+    [[no_unique_address]] R r;
 };
-template <unsigned R, Signs kSigns = Signs::any, class I1, class K1, class I2, class K2>
-ZELO_ALWAYS_INLINE constexpr QuotOperands<R> quot_operands(fx<I1, K1> a, fx<I2, K2> b) {
+// The operands of a / b at the aligned word length w (max of the two,
+// by default) and quotient word length r, constants or run-time numbers.
+template <Signs kSigns = Signs::any, class I1, class K1, class I2, class K2, class R, class W>
+ZELO_ALWAYS_INLINE constexpr QuotOperands<R> quot_operands(fx<I1, K1> a, fx<I2, K2> b, R r, W w) {
     static_assert(states<K1> && states<K2>, "normalize first (norm)");
     constexpr bool kSignedA = kSigns != Signs::positive, kSignedB = kSigns == Signs::any;
     ZELO_FIXED_CHECK((kSignedA || a.m > 0) && (kSignedB || b.m > 0));
-    auto w = wl_max(a.k, b.k);
+    ZELO_FIXED_CHECK(unsigned(w) == unsigned(wl_max(a.k, b.k)));
     uint32_t ma = kSignedA ? mag(a.m) : uint32_t(a.m);
     uint64_t n = 0;
-    if constexpr (is_wl<I1> && is_wl<decltype(w)>) {
+    if constexpr (is_wl<I1> && is_wl<W> && is_wl<R>) {
         // a dividend held above the aligned word length moves left: with the
         // quotient's shift, in one 64-bit shift
-        constexpr int up = int(31u - R) + int(I1::value) - int(decltype(w)::value);
+        constexpr int up = int(31u - R::value) + int(I1::value) - int(W::value);
         static_assert(up >= 0);
-        if constexpr (I1::value > decltype(w)::value) n = uint64_t(ma) << up;
-        else n = uint64_t(ma >> (decltype(w)::value - I1::value)) << (31u - R);
+        if constexpr (I1::value > W::value) n = uint64_t(ma) << up;
+        else n = uint64_t(ma >> (W::value - I1::value)) << (31u - R::value);
     } else {
-        n = uint64_t(uint32_t(at_wl(int32_t(ma), a, w))) << (31u - R);
+        // the same where a word length is a run-time number, for a dividend
+        // held at w or above it
+        ZELO_FIXED_CHECK(unsigned(w) <= unsigned(a.i));
+        n = uint64_t(ma) << (unsigned(a.i) - unsigned(w) + 31u - unsigned(r));
     }
     uint32_t B = uint32_t(at_wl(kSignedB ? int32_t(mag(b.m)) : b.m, b, w));
-    return {n, B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0)};
+    return {n, B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0), r};
 }
-template <unsigned R>
-ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(QuotOperands<R> op) {
+template <unsigned R, Signs kSigns = Signs::any, class I1, class K1, class I2, class K2>
+ZELO_ALWAYS_INLINE constexpr QuotOperands<wl<R>> quot_operands(fx<I1, K1> a, fx<I2, K2> b) {
+    return quot_operands<kSigns>(a, b, wl<R>{}, wl_max(a.k, b.k));
+}
+template <class R>
+ZELO_ALWAYS_INLINE constexpr fx<R, lazy> quot(QuotOperands<R> op) {
     uint32_t q = udiv64_32(op.n, op.d);
     ZELO_FIXED_CHECK(q < 0x80000000u);
-    return {apply_sign(q, op.neg), {}, {}};
+    return {apply_sign(q, op.neg), op.r, {}};
 }
 template <unsigned R, Signs kSigns = Signs::any, class I1, class K1, class I2, class K2>
 ZELO_ALWAYS_INLINE constexpr fx<wl<R>, lazy> quot(fx<I1, K1> a, fx<I2, K2> b) {
