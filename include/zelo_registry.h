@@ -17,8 +17,9 @@
  *             (also the double peer of the benchmarks), or EXPR(e), an
  *             expression in the arguments x (and y, or the int n of R_RI)
  *             valid for double and long double; NONE where there is none.
- *   domain    of the argument: REALS, NONNEG (x >= 0), POSITIVE (x > 0),
- *             UNIT (-1 <= x <= 1); NONE for the non-elementary functions.
+ *   domain    of the (first) argument: REALS, NONNEG (x >= 0), POSITIVE (x > 0),
+ *             UNIT (-1 <= x <= 1); NONE for the functions that are not
+ *             elementary (zelo-calc --steps shows the steps inside the others).
  *   stream    the benchmark arguments (ZELO_STREAMS below): STREAM(a), or
  *             STREAMS(a, b) for two; NONE: the two operand streams.
  *   sweep     zelo-sweep's plan: SWEEP(swept_to, unflagged_to, legacy, half_pi)
@@ -134,7 +135,7 @@
       PLOT(1.0 / 65536, 65536, Log, ""), 190, NONE, NONE) \
     X(R_R, log10, log10, LIBM(log10), POSITIVE, STREAM(logarg), SWEEP(16, 29, None, 0), WITHIN(-7, 9, 1.4e-7), \
       PLOT(1.0 / 65536, 65536, Log, ""), 190, NONE, NONE) \
-    X(R_RR, pow, pow, LIBM(pow), NONE, STREAMS(powbase, powexp), PAIRS(1, Pow), NONE, \
+    X(R_RR, pow, pow, LIBM(pow), POSITIVE, STREAMS(powbase, powexp), PAIRS(1, Pow), NONE, \
       PLOT_B("pow(x, 2.5)", 1.0 / 16, 16, Log, "", 2.5), 480, NONE, NONE) \
     /* hyperbolic */ \
     X(R_R, sinh, sinh, LIBM(sinh), REALS, STREAM(hyparg), SWEEP(6, 5, Hyperbolic, 0), BELOW(3, 4.1e-6), \

@@ -633,12 +633,10 @@ private:
 } // namespace
 
 bool has_inner_steps(std::string_view f) {
-    static constexpr std::string_view kNames[] = {
-        "zelo_sqrt", "zelo_sin", "zelo_cos", "zelo_tan", "zelo_atan", "zelo_asin", "zelo_acos", "zelo_exp",
-        "zelo_log2", "zelo_log", "zelo_log10", "zelo_pow", "zelo_sinh", "zelo_cosh", "zelo_tanh"};
-    for (std::string_view n : kNames)
-        if (n == f) return true;
-    return false;
+    // the elementary functions of the registry
+    if (f.substr(0, 5) != "zelo_") return false;
+    const zelo_registry::Function *row = zelo_registry::find(f.substr(5));
+    return row && row->elementary;
 }
 
 namespace {

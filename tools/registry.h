@@ -98,6 +98,7 @@ struct Function {
     const char *name;
     Shape shape;
     const char *calc = nullptr; // zelo-calc's name, null if none
+    bool elementary = false;    // it has a domain: composed of the record kernels
     // The library function; the member of its shape is set.
     zelo_t (*r_r)(zelo_t) = nullptr;
     zelo_t (*r_rr)(zelo_t, zelo_t) = nullptr;
@@ -182,6 +183,12 @@ constexpr const char *calc_name(const char *s) { return std::string_view(s) == "
 #define ZR_REFS_S_PE(r)
 #define ZR_REFS_S_PR(r)
 
+#define ZR_ELEMENTARY_NONE false
+#define ZR_ELEMENTARY_REALS true
+#define ZR_ELEMENTARY_NONNEG true
+#define ZR_ELEMENTARY_POSITIVE true
+#define ZR_ELEMENTARY_UNIT true
+
 #define ZR_STREAM_NONE .a = Stream::operand, .b = Stream::operand,
 #define ZR_STREAM_STREAM(s) .a = Stream::s, .b = Stream::operand,
 #define ZR_STREAM_STREAMS(s, t) .a = Stream::s, .b = Stream::t,
@@ -201,7 +208,8 @@ constexpr const char *calc_name(const char *s) { return std::string_view(s) == "
 #define ZR_PLOT_PLOT_A(label, lo, hi, axis, unit, a) .plot = {true, label, lo, hi, Axis::axis, unit, Fixed::first, a}
 
 #define ZR_ROW(shape_, name_, calc_, ref_, domain_, stream_, sweep_, envelope_, plot_, x86_, miss_, m0_) \
-    Function{.name = #name_, .shape = Shape::shape_, .calc = calc_name(#calc_),                                \
+    Function{.name = #name_, .shape = Shape::shape_, .calc = calc_name(#calc_),   \
+             .elementary = ZR_ELEMENTARY_##domain_,                             \
              ZR_FN_##shape_(name_) ZR_REFS_##shape_(ref_) ZR_STREAM_##stream_ ZR_SWEEP_##sweep_                 \
                  ZR_ENV_##envelope_ ZR_PLOT_##plot_},
 
@@ -256,6 +264,11 @@ inline constexpr Function kFunctions[] = {ZELO_REGISTRY(ZR_ROW)};
 #undef ZR_REFS_S_PM
 #undef ZR_REFS_S_PE
 #undef ZR_REFS_S_PR
+#undef ZR_ELEMENTARY_NONE
+#undef ZR_ELEMENTARY_REALS
+#undef ZR_ELEMENTARY_NONNEG
+#undef ZR_ELEMENTARY_POSITIVE
+#undef ZR_ELEMENTARY_UNIT
 #undef ZR_STREAM_NONE
 #undef ZR_STREAM_STREAM
 #undef ZR_STREAM_STREAMS
