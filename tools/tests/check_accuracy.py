@@ -60,7 +60,11 @@ asin = next(s for s in plots if s.get("id") == "plot-asin")
 assert asin.findall(".//" + SVG + "rect[@class='flag']"), "asin shows no flagged samples"
 
 # Domains that span decades are drawn on a log scale.
-for name in ("log2", "log", "log10", "sqrt", "exp"):
+def axis(f):
+    return f.plot.args[2] if f.plot.tag == "PLOT" else f.plot.args[3]
+
+
+for name in [f.name for f in registry.plotted() if axis(f) in ("Log", "SymLog")]:
     svg = next(s for s in plots if s.get("id") == "plot-" + name)
     assert any("log scale" in (t.text or "") and (t.text or "").startswith("x") for t in svg.iter(SVG + "text")), name
 
