@@ -67,7 +67,10 @@ const std::vector<Sweep> kSweeps = [] {
     std::vector<Sweep> v;
     for (const auto &f : zelo_registry::kFunctions) {
         const auto &p = f.plot;
-        if (p.on) v.push_back({&f, f.name, p.label ? p.label : std::string(f.name) + "(x)", p.lo, p.hi, p.axis, p.unit});
+        if (!p.on) continue;
+        std::string label = p.label ? p.label : f.name;
+        if (!p.label) label.append("(x)");
+        v.push_back({&f, f.name, label, p.lo, p.hi, p.axis, p.unit});
     }
     return v;
 }();
@@ -432,7 +435,8 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
         for (const auto &se : r.series) {
             Row row;
             row.function = r.sweep->label;
-            row.domain = "[" + num(r.sweep->lo) + ", " + num(r.sweep->hi) + "]";
+            row.domain = "["; // appended: g++ 12 -O3 warns (-Wrestrict) on "[" + num(...) here
+            row.domain.append(num(r.sweep->lo)).append(", ").append(num(r.sweep->hi)).append("]");
             row.held = series_name(se.w);
             row.samples = std::to_string(se.samples);
             if (se.max_err < 0) {
