@@ -306,17 +306,24 @@ int compare(const Lib &L0, const Lib &L1, double millions, int nfn, char **fns) 
 }  // namespace
 
 int main(int argc, char **argv) {
+    const char *program = argv[0];
     if (argc > 1 && std::string(argv[1]) == "--supersets") {
         accept_supersets = true;
         --argc, ++argv;
     }
-    if (argc < 3) {
+    double millions = 4.0;
+    bool ok = argc >= 3;
+    if (ok && argc > 3) { // a positive number: a function name there would compare nothing
+        char *end = nullptr;
+        millions = std::strtod(argv[3], &end);
+        ok = !*end && millions > 0 && millions <= 1e6;
+    }
+    if (!ok) {
         std::fprintf(stderr, "usage: %s [--supersets] REFERENCE.so CANDIDATE.so [millions [FUNCTION... | all]]\n",
-                     argv[0]);
+                     program);
         return 2;
     }
     Lib L0 = open_lib(argv[1]), L1 = open_lib(argv[2]);
-    double millions = argc > 3 ? std::atof(argv[3]) : 4.0;
     int rc = compare(L0, L1, millions, argc > 4 ? argc - 4 : 0, argv + 4);
     if (accept_supersets) std::printf("%ld same value with an error set a superset, ", supersets);
     std::printf("%ld mismatches\n", failures);

@@ -26,9 +26,74 @@
 #  if __has_include(<compare>)
 #    include <compare>
 #  endif
+#  if __has_include(<bit>)
+#    include <bit>
+#  endif
 #endif
 
 namespace zelo {
+
+namespace cxx_detail {
+
+/* The records of the exported constants zelo_0, zelo_1, zelo_pi, zelo_min
+ * and zelo_max, as constexpr copies (a test compares them with the exported
+ * ones), and ln 2 as zelo_log holds it (0.69314718060). */
+inline constexpr zelo_t zero_record{0, 0, 0};
+inline constexpr zelo_t one_record{0x40000000, 1, 0};
+inline constexpr zelo_t pi_record{0x6487ed51, 2, 0};
+inline constexpr zelo_t min_record{-0x7fffffff - 1, 31, 0};
+inline constexpr zelo_t max_record{0x7fffffff, 31, 0};
+inline constexpr zelo_t ln2{0x58b90bfc, 0, 0};
+
+/* pi with the error set err, and +-pi/2: zelo_pi's mantissa one word length down. */
+constexpr zelo_t pi(std::uint16_t err) noexcept { return zelo_t{pi_record.mant, pi_record.iwl, err}; }
+constexpr zelo_t half_pi(bool negative, std::uint16_t err) noexcept {
+    return zelo_t{negative ? -pi_record.mant : pi_record.mant, static_cast<std::uint16_t>(pi_record.iwl - 1), err};
+}
+
+/* zelo_min for a negative value, else zelo_max, with err and ZELO_ERR_OVERFLOW. */
+constexpr zelo_t saturated(bool negative, unsigned err) noexcept {
+    zelo_t r = negative ? min_record : max_record;
+    r.err = static_cast<std::uint16_t>(err | ZELO_ERR_OVERFLOW);
+    return r;
+}
+
+/* The magnitude of a mantissa; -2^31 gives 2^31 (no signed overflow). */
+constexpr std::uint32_t magnitude(std::int32_t m) noexcept {
+    return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
+}
+
+/* The number of leading zero bits of a non-zero word. */
+constexpr int clz32(std::uint32_t m) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_clz(m);
+#elif defined(__cpp_lib_bitops) && __cpp_lib_bitops >= 201907L
+    return std::countl_zero(m);
+#else
+    int n = 0;
+    for (; !(m & 0x80000000u); m <<= 1) ++n;
+    return n;
+#endif
+}
+
+/* zelo_init_i's and zelo_init_l's record of any integer, computed here so that
+ * it can be constexpr: |x| <= 2^30 at the smallest word length i >= 1 with
+ * |x| <= 2^(i-1), exactly; a larger magnitude saturates. */
+template <class I>
+constexpr zelo_t from_integer(I x) noexcept {
+    // The magnitude in the widest unsigned type, without signed overflow.
+    using U = unsigned long long;
+    const bool neg = x < 0;
+    const U mag = neg ? U(0) - static_cast<U>(x) : static_cast<U>(x);
+    if (mag > (U(1) << 30)) return saturated(neg, 0);
+    // i - 1 is the bit length of mag - 1; i = 1 for mag <= 1
+    const int i = mag <= 1 ? 1 : 33 - clz32(static_cast<std::uint32_t>(mag - 1));
+    // x * 2^(31 - i), |x| <= 2^(i - 1): the product lies within +-2^30
+    const long long m = static_cast<long long>(mag << (31 - i));
+    return zelo_t{static_cast<std::int32_t>(neg ? -m : m), static_cast<std::uint16_t>(i), 0};
+}
+
+} // namespace cxx_detail
 
 /* One value of the library: a zelo_t record {mant, iwl, err}. */
 class number {
@@ -36,7 +101,7 @@ public:
     /* The zero zelo_0, {0, 0, 0}: word length 0, so that a default number is
      * zero in a product or quotient with any record (zelo_init's {0, 17, 0}
      * times 100000 needs 17 + 18 integer bits and overflows). */
-    constexpr number() noexcept : r_{0, 0, 0} {}
+    constexpr number() noexcept : r_(cxx_detail::zero_record) {}
 
     /* A raw record, kept bit for bit (no normalization, no check). */
     constexpr number(const zelo_t &r) noexcept : r_(r) {}
@@ -47,7 +112,7 @@ public:
      * magnitude gives the zelo_max / zelo_min record with ZELO_ERR_OVERFLOW,
      * whatever the width of the type. Implicit because nothing is lost silently. */
     template <class I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>, int> = 0>
-    constexpr number(I x) noexcept : r_(from_integer(x)) {}
+    constexpr number(I x) noexcept : r_(cxx_detail::from_integer(x)) {}
 
     /* zelo_init_d: truncated toward zero, so fraction bits can be lost
      * without any error bit; hence explicit. A float converts to double exactly. */
@@ -76,11 +141,11 @@ public:
 
     /* The exported constants, as constexpr copies of their records (a test
      * compares them with zelo_0, zelo_1, zelo_pi, zelo_min and zelo_max). */
-    static constexpr number zero() noexcept { return zelo_t{0, 0, 0}; }
-    static constexpr number one() noexcept { return zelo_t{0x40000000, 1, 0}; }
-    static constexpr number pi() noexcept { return zelo_t{0x6487ed51, 2, 0}; }
-    static constexpr number min() noexcept { return zelo_t{-0x7fffffff - 1, 31, 0}; }
-    static constexpr number max() noexcept { return zelo_t{0x7fffffff, 31, 0}; }
+    static constexpr number zero() noexcept { return cxx_detail::zero_record; }
+    static constexpr number one() noexcept { return cxx_detail::one_record; }
+    static constexpr number pi() noexcept { return cxx_detail::pi_record; }
+    static constexpr number min() noexcept { return cxx_detail::min_record; }
+    static constexpr number max() noexcept { return cxx_detail::max_record; }
 
     /* The record and its fields. */
     constexpr const zelo_t &record() const noexcept { return r_; }
@@ -122,20 +187,6 @@ public:
     number &operator/=(number b) noexcept { return *this = ::zelo_div(r_, b.r_); }
 
 private:
-    template <class I>
-    static constexpr zelo_t from_integer(I x) noexcept {
-        // The magnitude in the widest unsigned type, without signed overflow.
-        using U = unsigned long long;
-        const bool neg = x < 0;
-        const U mag = neg ? U(0) - static_cast<U>(x) : static_cast<U>(x);
-        if (mag > (U(1) << 30)) return zelo_t{neg ? -0x7fffffff - 1 : 0x7fffffff, 31, ZELO_ERR_OVERFLOW};
-        unsigned i = 1;
-        while (mag > (U(1) << (i - 1))) ++i;
-        // x * 2^(31 - i), |x| <= 2^(i - 1): the product lies within +-2^30
-        const long long m = static_cast<long long>(mag << (31 - i));
-        return zelo_t{static_cast<std::int32_t>(neg ? -m : m), static_cast<std::uint16_t>(i), 0};
-    }
-
     zelo_t r_;
 };
 
@@ -293,8 +344,7 @@ constexpr scaled widen(const zelo_t &r) noexcept {
  * vanishes there is {0, 0} with ZELO_ERR_UNDERFLOW when `flush` says so. */
 inline number narrow(scaled v, bool flush) noexcept {
     if (v.mant == 0) return zelo_t{0, 1, v.err};
-    if (v.e > 31)
-        return zelo_t{v.mant < 0 ? -0x7fffffff - 1 : 0x7fffffff, 31, static_cast<std::uint16_t>(v.err | ZELO_ERR_OVERFLOW)};
+    if (v.e > 31) return saturated(v.mant < 0, v.err);
     if (v.e >= 0) {
         zelo_t r{v.mant, static_cast<std::uint16_t>(v.e), v.err};
         ::zelo_min_iwl(&r);
@@ -316,22 +366,11 @@ inline number scale2(number r, long k, bool flush) noexcept {
     return narrow(v, flush);
 }
 
-/* Leading zeros of a 31-bit magnitude below bit 30 (0 when bit 30 is set). */
-constexpr int headroom(std::uint32_t m) noexcept {
-    int n = 0;
-    while (n < 30 && !(m & (0x40000000u >> n))) ++n;
-    return n;
-}
-
-constexpr std::uint32_t magnitude31(std::int32_t m) noexcept {
-    return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
-}
-
 /* The same value with bit 30 of the mantissa's magnitude set (for any
  * non-zero mantissa of a widened record): the mantissa moves left, e down. */
 constexpr scaled lifted(scaled v) noexcept {
     if (v.mant == 0) return v;
-    const int h = headroom(magnitude31(v.mant));
+    const int h = clz32(magnitude(v.mant)) - 1; // the magnitude is below 2^31
     v.mant = static_cast<std::int32_t>(static_cast<std::uint32_t>(v.mant) << h);
     v.e -= h;
     return v;
@@ -343,8 +382,6 @@ inline number refined_sqrt(number v) noexcept {
     number r0 = number(::zelo_sqrt(v.record()));
     return scale2(r0 + v / r0, -1, false);
 }
-
-inline constexpr zelo_t ln2{0x58b90bfc, 0, 0}; // ln 2 = 0.69314718060, as zelo_log holds it
 
 inline std::uint16_t merged(std::uint16_t a, unsigned b) noexcept { return static_cast<std::uint16_t>(a | b); }
 
@@ -359,7 +396,8 @@ inline number trunc(number x) noexcept {
 }
 
 /* The angle of the point (x, y), in -pi ... pi. Exact on the axes: {0, 0} for
- * y = 0 < x, zelo_pi for y = 0 > x, +-pi/2 = {+-0x6487ed51, 1} for x = 0, and
+ * y = 0 < x, zelo_pi for y = 0 > x, +-pi/2 (zelo_pi's mantissa at word
+ * length 1) for x = 0, and
  * {0, 0} with ZELO_ERR_DOMAIN for x = y = 0. Elsewhere both operands are
  * scaled by one power of two, exactly, so that the larger magnitude lies in
  * [1, 2) at word length 1, and the ratio of the smaller to the larger goes to
@@ -368,8 +406,8 @@ inline number trunc(number x) noexcept {
 inline number atan2(number y, number x) noexcept {
     const std::uint16_t err = cxx_detail::merged(y.record().err, x.err());
     if (y.mant() == 0 && x.mant() == 0) return zelo_t{0, 0, cxx_detail::merged(err, ZELO_ERR_DOMAIN)};
-    if (y.mant() == 0) return x.mant() > 0 ? zelo_t{0, 0, err} : zelo_t{0x6487ed51, 2, err};
-    if (x.mant() == 0) return y.mant() > 0 ? zelo_t{0x6487ed51, 1, err} : zelo_t{-0x6487ed51, 1, err};
+    if (y.mant() == 0) return x.mant() > 0 ? zelo_t{0, 0, err} : cxx_detail::pi(err);
+    if (x.mant() == 0) return cxx_detail::half_pi(y.mant() < 0, err);
     cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(y.record()));
     cxx_detail::scaled b = cxx_detail::lifted(cxx_detail::widen(x.record()));
     const long k = 1 - (a.e > b.e ? a.e : b.e);
@@ -381,8 +419,7 @@ inline number atan2(number y, number x) noexcept {
         r = atan(ys / xs);
         if (xs.mant() < 0) r = ys.mant() < 0 ? r - number::pi() : r + number::pi();
     } else {
-        const number half_pi = zelo_t{ys.mant() < 0 ? -0x6487ed51 : 0x6487ed51, 1, 0};
-        r = half_pi - atan(xs / ys);
+        r = number(cxx_detail::half_pi(ys.mant() < 0, 0)) - atan(xs / ys);
     }
     return r.merge_errors(zelo_t{0, 0, err});
 }
@@ -397,8 +434,8 @@ inline number hypot(number x, number y) noexcept {
     const std::uint16_t err = cxx_detail::merged(x.record().err, y.err());
     cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(x.record()));
     cxx_detail::scaled b = cxx_detail::lifted(cxx_detail::widen(y.record()));
-    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(a.mant));
-    b.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(b.mant));
+    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude(a.mant));
+    b.mant = static_cast<std::int32_t>(cxx_detail::magnitude(b.mant));
     a.err = b.err = err;
     if (a.mant == 0) return cxx_detail::narrow(b, false);
     if (b.mant == 0) return cxx_detail::narrow(a, false);
@@ -411,7 +448,7 @@ inline number hypot(number x, number y) noexcept {
 }
 
 /* 2^x: x = n + f with n = trunc(x) and |f| < 1 (zelo_modf, exact), 2^f as
- * zelo_exp(f * ln 2) with ln 2 = {0x58b90bfc, 0}, then scaled by 2^n exactly
+ * zelo_exp(f * ln 2) with ln 2 as zelo_log holds it, then scaled by 2^n exactly
  * through the word length. An integral x in -31 ... 30 gives the exact power
  * of two; x >= 31 saturates to zelo_max with ZELO_ERR_OVERFLOW; a result
  * below 2^-31 is {0, 0} with ZELO_ERR_UNDERFLOW. Carries x's error set. */
@@ -420,7 +457,7 @@ inline number exp2(number x) noexcept {
     const number f = ::zelo_modf(x.record(), &ip);
     const std::uint16_t err = x.record().err;
     if (number(ip) >= number(31))
-        return zelo_t{0x7fffffff, 31, cxx_detail::merged(err, ZELO_ERR_OVERFLOW)};
+        return cxx_detail::saturated(false, err);
     if (number(ip) <= number(-33)) return zelo_t{0, 0, cxx_detail::merged(err, ZELO_ERR_UNDERFLOW)};
     long n = number(ip).to_long();
     n = n < -33 ? -33 : n > 31 ? 31 : n; // records beyond word length 31 compare as they may
@@ -438,7 +475,7 @@ inline number cbrt(number x) noexcept {
     const std::uint16_t err = x.record().err;
     cxx_detail::scaled a = cxx_detail::lifted(cxx_detail::widen(x.record()));
     const bool neg = a.mant < 0;
-    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude31(a.mant));
+    a.mant = static_cast<std::int32_t>(cxx_detail::magnitude(a.mant));
     a.err = 0;
     const long k = a.e >= 0 ? a.e / 3 : -((2 - a.e) / 3); // floor(e / 3)
     a.e -= 3 * k;                                          // 0, 1 or 2: m in [1/2, 4)
@@ -516,7 +553,7 @@ public:
     static constexpr zelo::number infinity() noexcept { return zelo::number::zero(); }
     static constexpr zelo::number quiet_NaN() noexcept { return zelo::number::zero(); }
     static constexpr zelo::number signaling_NaN() noexcept { return zelo::number::zero(); }
-    static constexpr zelo::number denorm_min() noexcept { return zelo_t{1, 0, 0}; }
+    static constexpr zelo::number denorm_min() noexcept { return min(); }
 };
 } // namespace std
 

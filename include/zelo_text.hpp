@@ -21,7 +21,6 @@
 #include <string_view>
 #include <istream>
 #include <system_error>
-#include <vector>
 #if defined(__has_include)
 #  if __has_include(<version>)
 #    include <version>
@@ -40,10 +39,15 @@ namespace zelo {
 /*
  * Text.
  *
- * to_string(x): the exact value of the record in decimal. Every record is a
- * dyadic rational, so the expansion is finite: a '-' for a negative mantissa,
- * the integer part, and for a non-integer a '.' followed by the fraction
- * digits without trailing zeros (at most 31 - iwl of them). "0" for zero.
+ * to_string(x): the exact value of the record in decimal. Every record of
+ * word length 0 ... 31 is a dyadic rational, so the expansion is finite: a '-'
+ * for a negative mantissa, the integer part, and for a non-integer a '.'
+ * followed by the fraction digits without trailing zeros (at most 31 - iwl of
+ * them). "0" for zero. A record of word length k + 31 > 31 (only
+ * zelo_init_mask makes one) is the integer mant * 2^k, written as the
+ * mantissa in decimal, "*2^" and k: "-1234567*2^40000"; "0" for a zero
+ * mantissa. That form is printed only: from_chars reads "-1234567" of it and
+ * stops at the '*', and parse refuses it.
  *
  * to_short_string(x): the decimal s with the fewest fraction digits for which
  * trunc(s * 2^(31 - iwl)), computed exactly and truncated toward zero as
@@ -73,132 +77,10 @@ inline std::string to_decimal(std::uint64_t v) {
     return std::string(b, res.ptr);
 }
 
-/* a * a in base 10^9 (low limb first) into out. Each column sums its products
- * in a 128-bit accumulator kept as two 64-bit words, so one division by 10^9
- * per column suffices. */
-inline void square_limbs(const std::vector<std::uint32_t> &a, std::vector<std::uint32_t> &out) {
-    constexpr std::uint64_t base = 1000000000u;
-    const std::size_t n = a.size();
-    out.assign(2 * n, 0);
-    std::uint64_t carry = 0; // < 2^42 for the sizes a record needs
-    for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-        std::size_t i = k < n ? 0 : k - n + 1, j = k - i;
-        std::uint64_t lo = 0, hi = 0;
-        for (; i < j; ++i, --j) { // a[i] * a[j] for i < j, counted twice below
-            std::uint64_t p = std::uint64_t(a[i]) * a[j];
-            lo += p;
-            hi += lo < p;
-        }
-        hi = (hi << 1) | (lo >> 63);
-        lo <<= 1;
-        if (i == j) {
-            std::uint64_t p = std::uint64_t(a[i]) * a[i];
-            lo += p;
-            hi += lo < p;
-        }
-        lo += carry;
-        hi += lo < carry;
-        // hi * 2^64 + lo split at 10^9, with 2^64 = 18446744073 * 10^9 + 709551616
-        std::uint64_t t = hi * 709551616u + lo % base;
-        out[k] = static_cast<std::uint32_t>(t % base);
-        carry = hi * 18446744073u + lo / base + t / base;
-    }
-    out[2 * n - 1] = static_cast<std::uint32_t>(carry); // the square has at most 2n limbs
-    while (out.size() > 1 && out.back() == 0) out.pop_back();
-}
-
-/* a * m in place, m < 2^33 (limb * m + carry < 2^64). */
-inline void scale_limbs(std::vector<std::uint32_t> &a, std::uint64_t m) {
-    std::uint64_t carry = 0;
-    for (auto &l : a) {
-        std::uint64_t t = l * m + carry;
-        l = static_cast<std::uint32_t>(t % 1000000000u);
-        carry = t / 1000000000u;
-    }
-    for (; carry; carry /= 1000000000u) a.push_back(static_cast<std::uint32_t>(carry % 1000000000u));
-}
-
-/* r += a * 10^(9 off), carrying upwards (r grows as needed). */
-inline void add_limbs_at(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a, std::size_t off) {
-    std::uint32_t carry = 0;
-    for (std::size_t i = 0; i < a.size() || carry; ++i) {
-        if (off + i >= r.size()) r.push_back(0);
-        std::uint32_t t = r[off + i] + (i < a.size() ? a[i] : 0u) + carry; // < 2 * 10^9
-        carry = t >= 1000000000u;
-        r[off + i] = carry ? t - 1000000000u : t;
-    }
-}
-
-/* r -= a, for r >= a. */
-inline void sub_limbs(std::vector<std::uint32_t> &r, const std::vector<std::uint32_t> &a) {
-    std::uint32_t borrow = 0;
-    for (std::size_t i = 0; i < r.size() && (i < a.size() || borrow); ++i) {
-        std::uint32_t s = (i < a.size() ? a[i] : 0u) + borrow;
-        borrow = r[i] < s;
-        r[i] = borrow ? r[i] + 1000000000u - s : r[i] - s;
-    }
-}
-
-/* a * a in base 10^9 by Karatsuba's split, (a1 B + a0)^2 = a1^2 B^2 +
- * ((a0 + a1)^2 - a0^2 - a1^2) B + a0^2: three half-size squares instead of
- * four, down to the column squaring below 128 limbs. */
-inline std::vector<std::uint32_t> square_split(const std::vector<std::uint32_t> &a) {
-    std::vector<std::uint32_t> r;
-    if (a.size() < 128) {
-        square_limbs(a, r);
-        return r;
-    }
-    const std::size_t h = a.size() / 2;
-    const std::vector<std::uint32_t> a0(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(h)),
-        a1(a.begin() + static_cast<std::ptrdiff_t>(h), a.end());
-    std::vector<std::uint32_t> sum = a0;
-    add_limbs_at(sum, a1, 0);
-    const std::vector<std::uint32_t> z0 = square_split(a0), z2 = square_split(a1);
-    std::vector<std::uint32_t> z1 = square_split(sum);
-    sub_limbs(z1, z0);
-    sub_limbs(z1, z2);
-    r = z0;
-    r.reserve(2 * a.size() + 1);
-    add_limbs_at(r, z1, h);
-    add_limbs_at(r, z2, 2 * h);
-    while (r.size() > 1 && r.back() == 0) r.pop_back();
-    return r;
-}
-
-/* magnitude * 2^shift in decimal, for the integer records of word length > 31.
- * 2^shift comes from repeated squaring in base 10^9 (Karatsuba above 128
- * limbs), about n^1.6 limb products for n limbs of result instead of the
- * n^2 / 2 divisions of doubling the whole number step by step. */
-inline std::string big_decimal(std::uint32_t magnitude, unsigned shift) {
-    std::vector<std::uint32_t> p{1};
-    int top = 31;
-    while (top >= 0 && !((shift >> top) & 1u)) --top;
-    for (int bit = top; bit >= 0; --bit) { // left to right: square, then double for a one bit
-        p = square_split(p);
-        if ((shift >> bit) & 1u) scale_limbs(p, 2);
-    }
-    scale_limbs(p, magnitude);
-    while (p.size() > 1 && p.back() == 0) p.pop_back();
-    std::string s = to_decimal(p.back());
-    s.reserve(s.size() + 9 * (p.size() - 1));
-    for (std::size_t i = p.size() - 1; i-- > 0;) {
-        char b[9];
-        std::uint32_t v = p[i];
-        for (int d = 8; d >= 0; --d, v /= 10) b[d] = static_cast<char>('0' + v % 10);
-        s.append(b, 9);
-    }
-    return s;
-}
-
-/* The magnitude of a mantissa; -2^31 gives 2^31 (no signed overflow). */
-constexpr std::uint32_t magnitude(std::int32_t m) noexcept {
-    return m < 0 ? 0u - static_cast<std::uint32_t>(m) : static_cast<std::uint32_t>(m);
-}
-
 inline std::string text(const zelo_t &r, bool shortest) {
     std::uint32_t mag = magnitude(r.mant);
     std::string s = r.mant < 0 ? "-" : "";
-    if (r.iwl >= 31) return s + big_decimal(mag, r.iwl - 31u);
+    if (r.iwl > 31) return r.mant == 0 ? "0" : s + to_decimal(mag) + "*2^" + to_decimal(r.iwl - 31u);
     const unsigned f = 31u - r.iwl;               // fraction bits
     const std::uint64_t one = std::uint64_t(1) << f; // 2^f, one unit of the integer part
     std::uint64_t ip = mag >> f;
@@ -390,9 +272,12 @@ inline std::string error_names(unsigned err) {
 namespace cxx_detail {
 
 /* The exact decimal string rounded to `prec` fraction digits, halves away
- * from zero (the exact string tells a half from anything above it). */
+ * from zero (the exact string tells a half from anything above it). A record
+ * beyond word length 31 keeps its form mant*2^k, an integer without digits
+ * to round. */
 inline std::string fixed_decimal(number x, std::size_t prec) {
     std::string s = to_string(x);
+    if (x.iwl() > 31) return s;
     const std::size_t sign = s[0] == '-' ? 1 : 0;
     std::size_t point = s.find('.');
     if (point == std::string::npos) {
@@ -485,7 +370,8 @@ inline constexpr const char *bad_spec =
 /* "value {0xmantissa, iwl}" with the short value, and the error bits by name
  * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". The stream's
  * flags choose the value's form: std::fixed gives precision() fraction digits
- * rounded from the exact value (halves away from zero); std::hex the exact
+ * rounded from the exact value (halves away from zero; beyond word length
+ * 31 the integer mant*2^k as to_string writes it); std::hex the exact
  * value in hexadecimal ("0x1.8", std::uppercase for "0X1.8"). std::scientific
  * and std::hexfloat are ignored (a fixed-point value has no exponent), and so
  * are showpos and showpoint. The width applies to the whole text. */

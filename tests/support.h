@@ -1,6 +1,6 @@
 // Test helpers: record equality, readable printing (hex mantissa, error bits by
-// name), a record literal, the error bits by name and one case-table driver per
-// shape of function.
+// name), a record literal, the error bits by name, the magnitude as the library
+// takes it and one case-table driver per shape of function.
 #ifndef ZELO_TESTS_SUPPORT_H
 #define ZELO_TESTS_SUPPORT_H
 
@@ -40,6 +40,14 @@ inline std::string to_string(const zelo_t &z) {
 
 // GoogleTest picks this up through argument-dependent lookup on the global namespace.
 inline void PrintTo(const zelo_t &z, std::ostream *os) { *os << to_string(z); }
+
+// The magnitude as the library takes it: zelo_abs, except that a mantissa of
+// -2^31 stands for its true magnitude, {2^30, iwl + 1}, or the largest mantissa
+// at its own word length from 31 on.
+inline zelo_t magnitude(zelo_t x) {
+    if (uint32_t(x.mant) != 0x80000000u) return zelo_abs(x);
+    return x.iwl < 31 ? R(0x40000000, x.iwl + 1u, x.err) : R(0x7fffffff, x.iwl, x.err);
+}
 
 // Case tables, one driver per shape of function: a row names the case, gives
 // the arguments and the expected record; a failing row prints all of them.

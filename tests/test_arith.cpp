@@ -61,6 +61,7 @@ const Case2 kMul[] = {
     {"pi * 2", R(0x6487ed51, 2), R(0x40000000, 2), R(0x6487ed50, 3)},
     {"pi * pi", R(0x6487ed51, 2), R(0x6487ed51, 2), R(0x4ef4f325, 4)},
     {"0.5 * 0.5 at word length 0", R(0x40000000, 0), R(0x40000000, 0), R(0x20000000, 0)},
+    {"(-1 + 2^-30)^2: the pre-shift rounds toward -inf, exactly 1", R(0xc0000001, 1), R(0xc0000001, 1), R(0x40000000, 1)},
     {"zero times negative saturates to min", R(0, 17), R(0xfffffffb, 20), R(0x80000000, 31, OVF)},
     {"1 * max saturates", R(0x40000000, 1), R(0x7fffffff, 31), R(0x7fffffff, 31, OVF)},
     {"saturation merges bits", R(0x40000000, 1, UNF), R(0x7fffffff, 31, DOM), R(0x7fffffff, 31, OVF | UNF | DOM)},

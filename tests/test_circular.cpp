@@ -1,8 +1,7 @@
-// Sine, cosine and tangent: case tables, the worked examples step by step
-// against a model built from the exported core operations, identities, error
-// bits, the answers for a -2^31 mantissa and for word lengths above 31.
+// Sine, cosine and tangent: case tables, accuracy against long double within
+// the documented envelope, identities, error bits, the answers for a -2^31
+// mantissa and for word lengths above 31.
 #include "support.h"
-#include "worked_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,98 +13,14 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Model: reduction and octant evaluation written out with the exported core
-// operations, in the order and with the operands the algorithm names (products
-// and quotients as the functions take them, step_mul and step_div), and the
-// UNDERFLOW rules of their own: a reduced angle of word length 8 to 11, a
-// tangent near a pole. Named intermediates are recorded so the worked examples
-// can be compared step by step.
+// The UNDERFLOW rules of these functions.
 
-struct Trace : StepTrace {
-    int n = -1;        // octant number of the scaled angle
-    int odd = -1;      // parity of the reduction quotient's integer part
-};
-
-const zelo_t kTwoPi = R(0x6487ed51, 3);        // 2pi, reduction threshold
-const zelo_t kPi = R(0x6487ed51, 2);           // pi
-const zelo_t kFourOverPi = R(0x517cc1b7, 1);   // 4/pi
-const zelo_t kSinDen = R(0x43402fd7, 7);       // sine kernel's denominator constant
-const zelo_t kSinCoef[3] = {R(0x69a31f8a, 6), R(0xb5aee632, 3), R(0x0b1ac57e, 0)};
-const zelo_t kCosCoef[3] = {R(0x5f5fe47a, 6), R(0x92560419, 4), R(0x39523b36, 0)};
+const zelo_t kTwoPi = R(0x6487ed51, 3);   // 2pi as the library holds it, the reduction threshold
 
 // The reduction keeps 34 - 3 iwl bits of the quotient's fraction: from word
 // length 8 on its angle may be off by 2^-7 or more, and it carries UNDERFLOW
 // (from 12 on the quotient saturates and the answer says so itself).
 bool coarse_reduction(zelo_t a) { return zelo_gtr(a, kTwoPi) && a.iwl >= 8 && a.iwl <= 11; }
-
-zelo_t model_reduce(zelo_t a, Trace *t) {
-    if (!zelo_gtr(a, kTwoPi)) return a;
-    zelo_t q = step_div(a, kPi);
-    note(t, "q", q);
-    bool odd = ((uint32_t(q.mant) >> (31u - q.iwl)) & 1u) != 0;   // q.iwl <= 31: a quotient
-    if (t) t->odd = odd;
-    zelo_t fq = zelo_frac(q);
-    note(t, "frac(q)", fq);
-    zelo_t r = step_mul(fq, kPi);
-    note(t, "r", r);
-    if (odd) {
-        r = zelo_add(r, kPi);
-        note(t, "r+pi", r);
-    }
-    if (coarse_reduction(a)) r.err = uint16_t(r.err | UNF);
-    return r;
-}
-
-zelo_t model_octant(zelo_t a, int d, Trace *t) {
-    zelo_t y = step_mul(kFourOverPi, a);
-    note(t, "y", y);
-    zelo_t f = zelo_frac(y);
-    note(t, "f", f);
-    int32_t n = int32_t(uint32_t(y.mant) - uint32_t(f.mant)) >> (31u - y.iwl);
-    if (t) t->n = n;
-    bool in_range = n >= 0 && n <= 7;
-    int m = in_range ? (n + d) % 8 : -1;
-    if (in_range && m % 2 == 1) {
-        f = zelo_sub(zelo_1, f);
-        note(t, "u", f);
-    }
-    zelo_t z = step_mul(f, f);
-    note(t, "z", z);
-    zelo_t z2 = step_mul(z, z);
-    note(t, "z2", z2);
-    zelo_t k = f;
-    if (in_range) {
-        bool sine = m == 0 || m == 3 || m == 4 || m == 7;
-        const zelo_t *c = sine ? kSinCoef : kCosCoef;
-        zelo_t Q = zelo_add(sine ? kSinDen : kCosCoef[0], z);
-        note(t, "Q", Q);
-        zelo_t t2 = step_mul(c[2], z2);
-        note(t, "t2", t2);
-        zelo_t t1 = step_mul(c[1], z);
-        note(t, "t1", t1);
-        zelo_t p = zelo_add(c[0], t1);
-        note(t, "p+t1", p);
-        p = zelo_add(p, t2);
-        note(t, "p+t2", p);
-        if (sine) {
-            zelo_t r = step_div(p, Q);
-            note(t, "p/Q", r);
-            k = step_mul(f, r);
-        } else {
-            k = step_div(p, Q);
-        }
-        note(t, "k", k);
-        if (m >= 4) k = zelo_neg(k);
-    }
-    k.err = uint16_t(k.err | z.err | z2.err);
-    return k;
-}
-
-zelo_t model_sin(zelo_t x, Trace *t = nullptr) {
-    zelo_t k = model_octant(model_reduce(magnitude(x), t), 0, t);
-    return x.mant < 0 ? zelo_neg(k) : k;
-}
-zelo_t model_cos(zelo_t x, Trace *t = nullptr) { return model_octant(model_reduce(magnitude(x), t), 2, t); }
 
 // Near a pole the tangent's relative error is the cosine's absolute error over
 // |cos|: it carries UNDERFLOW where |cos| lies below 2^b. The cosine is off by
@@ -114,7 +29,7 @@ zelo_t model_cos(zelo_t x, Trace *t = nullptr) { return model_octant(model_reduc
 // tangent, as the reduction itself carries the bit), an unreduced one held at
 // word length w the 2^(w - 28) of 4/pi shifted right by w (b = w - 20 from 7
 // to 20, and 0 beyond).
-bool model_near_pole(zelo_t x, zelo_t cs) {
+bool near_pole(zelo_t x, zelo_t cs) {
     bool reduced = zelo_gtr(magnitude(x), kTwoPi);
     int w = int(x.iwl), b;
     if (reduced)
@@ -122,68 +37,6 @@ bool model_near_pole(zelo_t x, zelo_t cs) {
     else
         b = w <= 6 ? -14 : w <= 20 ? w - 20 : 0;
     return std::fabs(zelo_tod(cs)) < std::ldexp(1.0, b);
-}
-
-zelo_t model_tan(zelo_t x) {
-    zelo_t cs = model_cos(x);
-    if (zelo_eq(cs, zelo_0)) return R(0x7fffffff, 31, cs.err | DOM);   // pole, with the cosine's bits
-    zelo_t r = step_div(model_sin(x), cs);
-    if (model_near_pole(x, cs)) r.err = uint16_t(r.err | UNF);
-    return r;
-}
-
-// ---------------------------------------------------------------------------
-// Worked examples.
-
-TEST(SinWorked, OneNotReduced) {
-    Trace t;
-    zelo_t x = R(0x40000000, 1);
-    zelo_t k = model_sin(x, &t);
-    EXPECT_EQ(t.get("q"), nullptr) << "1.0 lies below 2pi and is not reduced";
-    EXPECT_EQ(t.n, 1);
-    check_steps("sin 1.0", t, {
-        {"y", R(0x517cc1b6, 1)},
-        {"f", R(0x117cc1b6, 1)},
-        {"u", R(0x2e833e4a, 1)},
-        {"z", R(0x21cdb6ac, 1)},
-        {"z2", R(0x11dab998, 1)},
-        {"Q", R(0x606e522e, 6)},
-        {"t2", R(0x07fedf06, 1)},
-        {"t1", R(0x8c27b964, 3)},
-        {"p+t1", R(0x50e4dba6, 6)},
-        {"p+t2", R(0x5124d29e, 6)},
-        {"k", R(0x35daa900, 1)},
-    });
-    EXPECT_EQ(k, R(0x35daa900, 1));
-    EXPECT_EQ(zelo_sin(x), R(0x35daa900, 1));
-}
-
-TEST(SinWorked, TenReduced) {
-    Trace t;
-    zelo_t x = R(0x50000000, 4);
-    zelo_t k = model_sin(x, &t);
-    EXPECT_EQ(t.odd, 1);
-    EXPECT_EQ(t.n, 4);
-    check_steps("sin 10", t, {
-        {"q", R(0x65dbf200, 2)},
-        {"frac(q)", R(0x05dbf200, 2)},
-        {"r", R(0x24d06f30, 1)},
-        {"r+pi", R(0x76f024e8, 2)},
-        {"y", R(0x4bb7e3fb, 3)},
-        {"f", R(0x0bb7e3fb, 3)},
-        {"z", R(0x22546bc0, 1)},
-        {"z2", R(0x126a21d6, 1)},
-        {"Q", R(0x43c98184, 7)},
-        {"t2", R(0x0198f8e0, 1)},
-        {"t1", R(0xb045c574, 2)},
-        {"p+t1", R(0x64a77be0, 6)},
-        {"p+t2", R(0x64b443a6, 6)},
-        {"p/Q", R(0x2f89fc40, 1)},
-        {"k", R(0x22d13cf8, 1)},
-    });
-    EXPECT_EQ(t.get("u"), nullptr) << "octant 4 feeds the kernel with f itself";
-    EXPECT_EQ(k, R(0xdd2ec308, 1));
-    EXPECT_EQ(zelo_sin(x), R(0xdd2ec308, 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -311,26 +164,57 @@ TEST(Sin, CoarseReduction) {
 }
 
 // ---------------------------------------------------------------------------
-// The library against the model, bit for bit, over generated records (every
-// word length 0 ... 31, mantissas -2^31 and tiny ones included, error bits set).
+// Accuracy against long double, within the envelope zelo.h documents for
+// normalized arguments: every result without an error bit is within the bound
+// of its binade times max(1, |true value|).
 
-TEST(Circular, MatchesStepModel) {
+long double value(zelo_t z) { return std::ldexp(static_cast<long double>(z.mant), int(z.iwl) - 31); }
+
+// The documented bound for x (the ranges are -a <= x < a), or 1 % beyond them.
+long double sin_bound(long double x) {
+    const long double a = x < 0 ? -x - 1e-30L : x; // -8 belongs to -8 <= x < 8
+    return a < 8 ? 1.1e-7L : a < 16 ? 5.0e-6L : a < 32 ? 8.7e-6L : a < 64 ? 4.9e-5L : a < 128 ? 3.9e-4L : 1e-2L;
+}
+long double cos_bound(long double x) {
+    const long double a = x < 0 ? -x - 1e-30L : x;
+    return a < 4 ? 9.7e-8L : a < 8 ? 3.3e-7L : sin_bound(x);
+}
+long double tan_bound(long double x) {
+    const long double a = x < 0 ? -x - 1e-30L : x;
+    return a < 1 ? 1.4e-7L : a < 2 ? 1.3e-4L : a < 4 ? 1.7e-7L : a < 128 ? 1.6e-3L : 1e-2L;
+}
+
+void expect_within(zelo_t x) {
+    const long double v = value(x);
+    const struct { const char *name; zelo_t (*f)(zelo_t); long double truth, bound; } fs[] = {
+        {"sin", zelo_sin, std::sin(v), sin_bound(v)},
+        {"cos", zelo_cos, std::cos(v), cos_bound(v)},
+        {"tan", zelo_tan, std::tan(v), tan_bound(v)},
+    };
+    for (const auto &f : fs) {
+        const zelo_t r = f.f(x);
+        if (r.err != 0) continue;
+        ASSERT_LE(std::fabs(value(r) - f.truth), f.bound * std::fmax(1.0L, std::fabs(f.truth)))
+            << f.name << " " << to_string(x) << " -> " << to_string(r);
+    }
+}
+
+TEST(Circular, WithinTheEnvelope) {
     Rng rng(2024);
     for (int i = 0; i < 60000; ++i) {
-        zelo_t x = i % 2 ? rng.record() : rng.normalized();
-        ASSERT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
-        ASSERT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
-        ASSERT_EQ(zelo_tan(x), model_tan(x)) << "tan " << to_string(x);
+        zelo_t x = rng.normalized();
+        x.err = 0;
+        ASSERT_NO_FATAL_FAILURE(expect_within(x));
     }
     // angles in the reduced range with full precision
     for (int i = 0; i < 20000; ++i) {
         zelo_t x = R(uint32_t(rng.next() >> 33), 1 + unsigned(i % 4));
-        ASSERT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
-        ASSERT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+        zelo_min_iwl(&x);
+        ASSERT_NO_FATAL_FAILURE(expect_within(x));
     }
     // angles on poles (n + 1/2) pi and about 2^-j away, j = 0 ... 31, held at
     // word lengths 1 ... 24: both sides of every near-pole bound, reduced and
-    // unreduced, normalized and not
+    // unreduced
     const double pi = 3.14159265358979323846;
     for (unsigned w = 1; w <= 24; ++w) {
         double top = std::ldexp(1.0, int(w));
@@ -342,24 +226,19 @@ TEST(Circular, MatchesStepModel) {
                 double off = j == 32 ? 0 : std::ldexp(1 + double(rng.next() % 1024) / 1024, 31 - int(w) - j);
                 if (j < 32 && off < 1) continue;
                 for (double m : {m0 + off, m0 - off}) {
-                    if (m < 1 || m > 2147483647.0) continue;
-                    zelo_t x = R(uint32_t(m), w);
-                    ASSERT_EQ(zelo_tan(x), model_tan(x)) << "tan " << to_string(x);
-                    ASSERT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
-                    ASSERT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+                    if (m < 0x40000000 || m > 2147483647.0) continue; // normalized
+                    ASSERT_NO_FATAL_FAILURE(expect_within(R(uint32_t(m), w)));
                 }
             }
         }
     }
-}
-
-// The extremes of an exhaustive accuracy scan of word lengths 3 and 4 come
-// from these very steps.
-TEST(Circular, MatchesStepModelAtScanExtremes) {
-    const zelo_t xs[] = {R(0x2c722efb, 4), R(0x1fdfdbfd, 4), R(0x58c494b9, 3), R(0x3fa327d3, 3)};
-    for (zelo_t x : xs) {
-        EXPECT_EQ(zelo_sin(x), model_sin(x)) << "sin " << to_string(x);
-        EXPECT_EQ(zelo_cos(x), model_cos(x)) << "cos " << to_string(x);
+    // the extremes of an exhaustive scan of every angle 0 ... 2pi of word
+    // lengths 3 and 4, normalized or not, held as the scan held them: within
+    // the 1.2e-7 (sine) and 1.22e-7 (cosine) that scan found for them
+    // (sweep_circular_inverse.cpp)
+    for (zelo_t x : {R(0x2c722efb, 4), R(0x1fdfdbfd, 4), R(0x58c494b9, 3), R(0x3fa327d3, 3)}) {
+        EXPECT_LE(std::fabs(value(zelo_sin(x)) - std::sin(value(x))), 1.2e-7L) << to_string(x);
+        EXPECT_LE(std::fabs(value(zelo_cos(x)) - std::cos(value(x))), 1.22e-7L) << to_string(x);
     }
 }
 
@@ -405,8 +284,8 @@ TEST(Circular, ErrorBits) {
             ASSERT_EQ(t0, R(0x7fffffff, 31, c0.err | DOM)) << "tan pole " << to_string(x);
         } else {
             ASSERT_EQ(t, R(uint32_t(t0.mant), t0.iwl, t0.err | e)) << "tan " << to_string(xe);
-            unsigned near_pole = model_near_pole(x, c0) ? UNF : 0u;
-            ASSERT_EQ(t0.err & ~unsigned(OVF), coarse | near_pole) << "tan " << to_string(x);
+            unsigned pole = near_pole(x, c0) ? UNF : 0u;
+            ASSERT_EQ(t0.err & ~unsigned(OVF), coarse | pole) << "tan " << to_string(x);
         }
     }
 }

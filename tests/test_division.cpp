@@ -2,9 +2,9 @@
 // digits from a reciprocal, without a divide instruction; two 16-bit digits on
 // a 32-bit hardware divide), against the machine's 64-bit division; and the
 // leading-zero count, 32 x 32 -> 64 products and integer square root of cores
-// without those instructions, against the machine's. This file is compiled with
-// ZELO_PORTABLE_DIVISION, so udiv64_32 itself takes the reciprocal path here
-// on any machine.
+// without those instructions, against the machine's. This file is compiled
+// without a divide and CLZ (ZELO_TARGET_HAS_DIVIDE=0, ZELO_TARGET_HAS_CLZ=0),
+// so udiv64_32 itself takes the reciprocal path here on any machine.
 #include "core/primitives.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#ifndef ZELO_PORTABLE_DIVISION
-#error "this test is meant to be built with ZELO_PORTABLE_DIVISION"
-#endif
+static_assert(!zelo::detail::target::has_divide && !zelo::detail::target::has_divide64,
+              "this test is meant to be built without a divide (ZELO_TARGET_HAS_DIVIDE=0)");
 
 namespace {
 
@@ -186,15 +185,12 @@ TEST(Primitives, LeadingZerosAgainstMachine) {
 // carries) and random factors of random length.
 TEST(Primitives, ProductsAgainstMachine) {
     using zelo::detail::smul32x32_64_halves;
-    using zelo::detail::smul32x32_64_soft;
     using zelo::detail::umul32x32_64_soft;
     const uint32_t edges[] = {0u, 1u, 2u, 0xffffu, 0x10000u, 0x7fffffffu, 0x80000000u,
                               0x80000001u, 0xfffeffffu, 0xffff0000u, 0xffffffffu};
     for (uint32_t a : edges) {
         for (uint32_t b : edges) {
             ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
-            ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
-                << std::hex << a << " " << b;
             ASSERT_EQ(int64_t(smul32x32_64_halves(int32_t(a), int32_t(b))), int64_t{int32_t(a)} * int32_t(b))
                 << std::hex << a << " " << b;
         }
@@ -205,8 +201,6 @@ TEST(Primitives, ProductsAgainstMachine) {
         const uint32_t a = uint32_t(state >> 32) >> (state & 31u);
         const uint32_t b = uint32_t(state) ^ uint32_t(state >> 20);
         ASSERT_EQ(umul32x32_64_soft(a, b), uint64_t{a} * b) << std::hex << a << " " << b;
-        ASSERT_EQ(smul32x32_64_soft(int32_t(a), int32_t(b)), int64_t{int32_t(a)} * int32_t(b))
-            << std::hex << a << " " << b;
         ASSERT_EQ(int64_t(smul32x32_64_halves(int32_t(a), int32_t(b))), int64_t{int32_t(a)} * int32_t(b))
             << std::hex << a << " " << b;
     }

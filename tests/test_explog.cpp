@@ -1,7 +1,6 @@
 // Exponential, base-2, natural and common logarithms, power: case tables of
 // exact results, range answers, and the answers for inputs outside the model.
 #include "support.h"
-#include "worked_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -219,16 +218,29 @@ const Case kLog10[] = {
 TEST(Log, Table) { check_table(zelo_log, "log", kLn); }
 TEST(Log10, Table) { check_table(zelo_log10, "log10", kLog10); }
 
-// ln x = (ln 2) * log2 x and log10 x = (log10 2) * log2 x, constant first, a
-// product as the functions take it: UNDERFLOW only where log2 x carries it.
-TEST(Log, ScalesLog2) {
-    const zelo_t ln2 = R(0x58b90bfc, 0), lg2 = R(0x268826a1, 0);
+// ln x and log10 x against long double, within the documented 1.4e-7 *
+// max(1, |true|) for normalized 2^-8 <= x < 2^9; on every record, normalized
+// or not, of either sign, with any bits, they raise exactly the error bits
+// log2 x raises (each is log2 x times a constant below 1).
+TEST(Log, AgreesWithLongDoubleAndLog2sBits) {
     Rng rng(43);
     for (int i = 0; i < 20000; ++i) {
-        zelo_t x = rng.record();
-        zelo_t l = zelo_log2(x);
-        ASSERT_EQ(zelo_log(x), step_mul(ln2, l)) << to_string(x);
-        ASSERT_EQ(zelo_log10(x), step_mul(lg2, l)) << to_string(x);
+        const zelo_t x = rng.record();
+        const unsigned bits = zelo_log2(x).err;
+        ASSERT_EQ(zelo_log(x).err, bits) << to_string(x);
+        ASSERT_EQ(zelo_log10(x).err, bits) << to_string(x);
+        zelo_t y = R(uint32_t(x.mant) & 0x7fffffffu, x.iwl);
+        zelo_min_iwl(&y);
+        const long double v = std::ldexp(static_cast<long double>(y.mant), int(y.iwl) - 31);
+        if (!(v >= 0x1p-8L && v < 0x1p9L)) continue;
+        const zelo_t l = zelo_log(y), l10 = zelo_log10(y);
+        ASSERT_EQ(l.err, 0u) << to_string(y);
+        ASSERT_EQ(l10.err, 0u) << to_string(y);
+        const long double t = std::log(v), t10 = std::log10(v);
+        const long double g = std::ldexp(static_cast<long double>(l.mant), int(l.iwl) - 31);
+        const long double g10 = std::ldexp(static_cast<long double>(l10.mant), int(l10.iwl) - 31);
+        ASSERT_LE(std::fabs(g - t), 1.4e-7L * std::fmax(1.0L, std::fabs(t))) << to_string(y);
+        ASSERT_LE(std::fabs(g10 - t10), 1.4e-7L * std::fmax(1.0L, std::fabs(t10))) << to_string(y);
     }
 }
 

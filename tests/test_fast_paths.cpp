@@ -74,24 +74,18 @@ TEST(FastPaths, OctantEvaluation) {
     }
     expect_same(
         "octant", args,
+        [](const Angle &a) { return octant_fixed_applies(a.x); },
         [](const Angle &a) {
-            bool applies = octant_fixed_applies<true>(a.x);
-            EXPECT_EQ(applies, octant_fixed_applies<false>(a.x)) << "x = " << to_string(a.x);
-            return applies;
+            // with one kernel and with both; in this build's form (selects on
+            // cores that speculate, branches with ZELO_CORTEX_M0_CHOICES)
+            Octant o = octant_fixed<true>(a.x, a.d);
+            return std::vector<zelo_t>{o.s, o.c, octant_fixed<false>(a.x, a.d).s};
         },
         [](const Angle &a) {
-            // both forms of the fixed evaluation: with selects (speculating
-            // cores) and with branches (Cortex-M), each with one or both kernels
-            Octant o = octant_fixed<true, true>(a.x, a.d), b = octant_fixed<true, false>(a.x, a.d);
-            return std::vector<zelo_t>{o.s, o.c, b.s, b.c, octant_fixed<false, true>(a.x, a.d).s,
-                                       octant_fixed<false, false>(a.x, a.d).s};
-        },
-        [](const Angle &a) {
-            zelo_t m = abs_exact(a.x);
+            zelo_t m = abs(a.x);
             zelo_t s = octant_composed(m, a.d);
             if (a.d == 0 && a.x.mant < 0) s = neg(s);
-            zelo_t c = octant_composed(m, a.d + 2u);
-            return std::vector<zelo_t>{s, c, s, c, s, s};
+            return std::vector<zelo_t>{s, octant_composed(m, a.d + 2u), s};
         },
         [](const Angle &a) { return "x = " + to_string(a.x) + ", d = " + std::to_string(a.d); });
 }

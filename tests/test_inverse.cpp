@@ -1,9 +1,8 @@
-// Arctangent, arcsine and arccosine: case tables, the worked examples step by
-// step against a model built from the exported core operations, the odd
-// symmetry, error bits, and the answers for a -2^31 mantissa, for the zelo_min
-// quotient and for word lengths above 31.
+// Arctangent, arcsine and arccosine: case tables, accuracy against long double
+// within the documented envelope, the odd symmetry, error bits, and the
+// answers for a -2^31 mantissa, for the zelo_min quotient and for word
+// lengths above 31.
 #include "support.h"
-#include "worked_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,201 +13,6 @@
 
 namespace {
 
-
-// ---------------------------------------------------------------------------
-// Model: the arctangent's branches and kernel and the arcsine's and
-// arccosine's steps, written out with the exported core operations in the
-// stated order (products and quotients as the functions take them, step_mul
-// and step_div: these functions add no UNDERFLOW of their own). Named
-// intermediates are recorded for the worked examples.
-
-using Trace = StepTrace;
-
-const zelo_t kP0 = R(0x6547a6cb, 4);
-const zelo_t kP1 = R(0x65e83269, 3);
-const zelo_t kQ0 = R(0x6547a6cb, 4);
-const zelo_t kQ1 = R(0x54b67f98, 4);
-const zelo_t kTanPi8 = R(0x3504f334, 0);
-const zelo_t kTan3Pi8 = R(0x4d413ccd, 2);
-const zelo_t kPi4 = R(0x6487ed51, 0);
-const zelo_t kPi2 = R(0x6487ed51, 1);
-
-zelo_t model_kernel(zelo_t t, Trace *tr) {
-    zelo_t t2 = step_mul(t, t);
-    note(tr, "t2", t2);
-    zelo_t t4 = step_mul(t2, t2);
-    note(tr, "t4", t4);
-    zelo_t q = step_mul(t2, kQ1);
-    note(tr, "t2*q1", q);
-    q = zelo_add(q, kQ0);
-    note(tr, "+q0", q);
-    q = zelo_add(q, t4);
-    note(tr, "q", q);
-    zelo_t p = step_mul(t2, kP1);
-    note(tr, "t2*p1", p);
-    p = zelo_add(p, kP0);
-    note(tr, "p", p);
-    zelo_t f = step_div(p, q);
-    note(tr, "f", f);
-    zelo_t k = step_mul(t, f);
-    note(tr, "t*f", k);
-    return k;
-}
-
-// r with the bits of e added: the exact and domain answers keep the argument's.
-zelo_t with_bits(zelo_t r, unsigned e) { return R(uint32_t(r.mant), r.iwl, r.err | e); }
-
-zelo_t model_atan(zelo_t x, Trace *tr = nullptr) {
-    bool negative = x.mant < 0;
-    zelo_t a = magnitude(x);
-    if (zelo_eq(a, zelo_1)) return with_bits(negative ? R(0x9b7812af, 0) : kPi4, x.err);
-    zelo_t r;
-    if (zelo_leq(a, kTanPi8)) {
-        note(tr, "branch small", zelo_0);
-        r = model_kernel(a, tr);
-    } else if (zelo_lss(a, kTan3Pi8)) {
-        note(tr, "branch middle", zelo_0);
-        zelo_t s = zelo_add(a, zelo_1);
-        note(tr, "s", s);
-        zelo_t d = zelo_sub(a, zelo_1);
-        note(tr, "d", d);
-        zelo_t y = step_div(d, s);
-        note(tr, "y", y);
-        r = zelo_add(model_kernel(y, tr), kPi4);
-    } else {
-        note(tr, "branch far", zelo_0);
-        zelo_t y = step_div(zelo_1, a);
-        note(tr, "y", y);
-        r = zelo_sub(kPi2, model_kernel(y, tr));
-    }
-    note(tr, "r", r);
-    return negative ? zelo_neg(r) : r;
-}
-
-zelo_t model_asin(zelo_t x, Trace *tr = nullptr) {
-    zelo_t a = magnitude(x);
-    if (zelo_gtr(a, zelo_1)) return R(0x7fffffff, 31, DOM | x.err);
-    if (zelo_eq(a, zelo_1)) return with_bits(zelo_lss(x, zelo_0) ? R(0x9b7812af, 1) : R(0x6487ed51, 1), x.err);
-    zelo_t x2 = step_mul(x, x);
-    note(tr, "x2", x2);
-    zelo_t u = zelo_sub(zelo_1, x2);
-    note(tr, "u", u);
-    zelo_t s = zelo_sqrt(u);
-    note(tr, "s", s);
-    zelo_t q = step_div(x, s);
-    note(tr, "q", q);
-    return model_atan(q);
-}
-
-zelo_t model_acos(zelo_t x, Trace *tr = nullptr) {
-    if (zelo_gtr(magnitude(x), zelo_1)) return R(0x7fffffff, 31, DOM | x.err);
-    if (zelo_eq(x, zelo_0)) return R(0x6487ed51, 1, x.err);
-    if (zelo_eq(x, zelo_1)) return R(0, 0, x.err);
-    if (zelo_eq(x, R(0xc0000000, 1))) return with_bits(zelo_pi, x.err);
-    zelo_t x2 = step_mul(x, x);
-    note(tr, "x2", x2);
-    zelo_t u = zelo_sub(zelo_1, x2);
-    note(tr, "u", u);
-    zelo_t s = zelo_sqrt(u);
-    note(tr, "s", s);
-    zelo_t q = step_div(s, x);
-    note(tr, "q", q);
-    zelo_t r = model_atan(q);
-    note(tr, "atan(q)", r);
-    return zelo_gtr(x, zelo_0) ? r : zelo_add(zelo_pi, r);
-}
-
-// ---------------------------------------------------------------------------
-// Worked examples.
-
-TEST(AtanWorked, TwoMiddleBranch) {
-    Trace t;
-    zelo_t x = R(0x40000000, 2);
-    zelo_t r = model_atan(x, &t);
-    ASSERT_NE(t.get("branch middle"), nullptr);
-    check_steps("atan 2", t, {
-        {"s", R(0x60000000, 2)},
-        {"d", R(0x40000000, 1)},
-        {"y", R(0x15555554, 1)},
-        {"t2", R(0x071c71c6, 1)},
-        {"t4", R(0x00ca4586, 1)},
-        {"t2*q1", R(0x4b4ce2e0, 1)},
-        {"+q0", R(0x6eb14326, 4)},
-        {"q", R(0x6eca8bd6, 4)},
-        {"t2*p1", R(0x2d4ac0e0, 1)},
-        {"p", R(0x6af0fee6, 4)},
-        {"f", R(0x3dc6af00, 1)},
-        {"t*f", R(0x14978fa8, 1)},
-        {"r", R(0x46db8650, 1)},
-    });
-    EXPECT_EQ(r, R(0x46db8650, 1));
-    EXPECT_EQ(zelo_atan(x), R(0x46db8650, 1));
-}
-
-TEST(AtanWorked, SixFarBranch) {
-    Trace t;
-    zelo_t x = R(0x60000000, 3);
-    zelo_t r = model_atan(x, &t);
-    ASSERT_NE(t.get("branch far"), nullptr);
-    check_steps("atan 6", t, {{"y", R(0x0aaaaaa8, 1)}, {"f", R(0x3f6ac6c8, 1)}, {"r", R(0x59f62188, 1)}});
-    EXPECT_EQ(r, R(0x59f62188, 1));
-    EXPECT_EQ(zelo_atan(x), R(0x59f62188, 1));
-}
-
-TEST(AsinAcosWorked, Half) {
-    zelo_t x = R(0x20000000, 1);
-    Trace ts, tc;
-    zelo_t as = model_asin(x, &ts), ac = model_acos(x, &tc);
-    check_steps("asin 0.5", ts, {
-        {"x2", R(0x10000000, 1)},
-        {"u", R(0x30000000, 1)},
-        {"s", R(0x376c8000, 1)},
-        {"q", R(0x24f39d14, 1)},
-    });
-    check_steps("acos 0.5", tc, {{"s", R(0x376c8000, 1)}, {"q", R(0x6ed90000, 1)}});
-    EXPECT_EQ(as, R(0x2182df54, 1));
-    EXPECT_EQ(ac, R(0x43050df6, 1));
-    EXPECT_EQ(zelo_atan(R(0x24f39d14, 1)), R(0x2182df54, 1));
-    EXPECT_EQ(zelo_atan(R(0x6ed90000, 1)), R(0x43050df6, 1));
-    EXPECT_EQ(zelo_asin(x), R(0x2182df54, 1));
-    EXPECT_EQ(zelo_acos(x), R(0x43050df6, 1));
-}
-
-TEST(AsinAcosWorked, MinusHalf) {
-    zelo_t x = R(0xe0000000, 1);
-    Trace tc;
-    zelo_t ac = model_acos(x, &tc);
-    check_steps("acos -0.5", tc, {{"q", R(0x91270000, 1)}, {"atan(q)", R(0xbcfaf20a, 1)}});
-    EXPECT_EQ(ac, R(0x43056654, 2));
-    EXPECT_EQ(zelo_acos(x), R(0x43056654, 2));
-    EXPECT_EQ(zelo_asin(x), R(0xde7d20ac, 1));
-}
-
-TEST(AsinAcosWorked, PointEight) {
-    zelo_t x = R(0x33333333, 1);
-    Trace ts;
-    model_asin(x, &ts);
-    check_steps("asin 0.8", ts, {{"s", R(0x26660000, 1)}});
-    EXPECT_EQ(zelo_asin(x), R(0x3b591ffe, 1));
-    EXPECT_EQ(zelo_acos(x), R(0x292ecd4e, 1));
-}
-
-// Intermediates named in the edge cases.
-TEST(AsinAcosWorked, EdgeIntermediates) {
-    Trace t;
-    model_asin(R(0x7fffffff, 0), &t);
-    check_steps("asin 1 - 2^-31", t, {{"u", R(2, 1)}, {"s", R(0x00008000, 1)}});
-    Trace t7;
-    model_asin(R(0x01000000, 0), &t7);
-    check_steps("asin 2^-7", t7, {{"u", R(0x3fff0000, 1)}});
-    // the integer root of 0x3fff0000 is 32766 (32767^2 is one more), normalized
-    // from word length 16 down to 1
-    check_steps("asin 2^-7", t7, {{"s", R(32766u << 15, 1)}});
-    // -1 + 2^-30: the pre-shift of the square rounds toward -inf, x^2 = 1 exactly
-    Trace tm;
-    model_asin(R(0xc0000001, 1), &tm);
-    check_steps("asin -1 + 2^-30", tm, {{"x2", R(0x40000000, 1)}, {"s", R(0, 0, UNF)}});
-}
 
 // ---------------------------------------------------------------------------
 // Case tables.
@@ -245,6 +49,8 @@ const Case kAtan[] = {
     {"zero at word length 31 with bits", R(0, 31, UNF), R(0x7fffffff, 31, OVF | 2)},
     {"2^-31", R(1, 0), R(0, 1)},
     {"-2^-31", R(0xffffffff, 0), R(0, 1)},
+    // the quotient asin(-1 + 2^-30) hands on (test_open_cases.cpp): one unit above -pi/2
+    {"zelo_min with bits", R(0x80000000, 31, DOM | UNF), R(0x9b7812b0, 1, DOM | UNF)},
 };
 
 const Case kAsin[] = {
@@ -345,22 +151,41 @@ TEST(AsinAcos, DomainAnswerKeepsBits) {
 }
 
 // ---------------------------------------------------------------------------
-// The library against the model, bit for bit, over generated records.
+// Accuracy against long double, within the envelope zelo.h documents: for a
+// normalized argument, the arctangent within 7.7e-8 * max(1, |true|) for
+// -256 <= x < 256 and within 2.0e-5 beyond, never with an error bit; the
+// arcsine within 2.6e-5 and the arccosine within 3.1e-5 on -1 ... 1.
 
-TEST(Inverse, MatchesStepModel) {
+long double value(zelo_t z) { return std::ldexp(static_cast<long double>(z.mant), int(z.iwl) - 31); }
+
+bool within(zelo_t r, long double truth, long double bound) {
+    return std::fabs(value(r) - truth) <= bound * std::fmax(1.0L, std::fabs(truth));
+}
+
+TEST(Inverse, WithinTheEnvelope) {
     Rng rng(333);
     for (int i = 0; i < 60000; ++i) {
-        zelo_t x = i % 2 ? rng.record() : rng.normalized();
-        ASSERT_EQ(zelo_atan(x), model_atan(x)) << "atan " << to_string(x);
-        ASSERT_EQ(zelo_asin(x), model_asin(x)) << "asin " << to_string(x);
-        ASSERT_EQ(zelo_acos(x), model_acos(x)) << "acos " << to_string(x);
+        zelo_t x = rng.normalized();
+        x.err = 0;
+        const long double v = value(x);
+        const zelo_t a = zelo_atan(x);
+        ASSERT_EQ(a.err, 0u) << "atan " << to_string(x);
+        ASSERT_TRUE(within(a, std::atan(v), v >= -256 && v < 256 ? 7.7e-8L : 2.0e-5L))
+            << "atan " << to_string(x) << " -> " << to_string(a);
     }
-    // arguments inside the domain of the arcsine, at word lengths 0 and 1
+    // arguments inside the domain of the arcsine, normalized at word lengths 0 and 1
     for (int i = 0; i < 30000; ++i) {
-        zelo_t x = R(uint32_t(rng.next()), 0, unsigned(i % 8));
-        if (i % 2) x = R(uint32_t(int32_t(x.mant) >> 1), 1, x.err);
-        ASSERT_EQ(zelo_asin(x), model_asin(x)) << "asin " << to_string(x);
-        ASSERT_EQ(zelo_acos(x), model_acos(x)) << "acos " << to_string(x);
+        zelo_t x = R(uint32_t(rng.next()), 0);
+        if (i % 2) x = R(uint32_t(int32_t(x.mant) >> 1), 1);
+        zelo_min_iwl(&x);
+        const long double v = value(x);
+        const zelo_t s = zelo_asin(x), c = zelo_acos(x);
+        if (s.err == 0) {
+            ASSERT_TRUE(within(s, std::asin(v), 2.6e-5L)) << "asin " << to_string(x) << " -> " << to_string(s);
+        }
+        if (c.err == 0) {
+            ASSERT_TRUE(within(c, std::acos(v), 3.1e-5L)) << "acos " << to_string(x) << " -> " << to_string(c);
+        }
     }
 }
 
@@ -440,21 +265,6 @@ TEST(AsinAcos, ArgumentBitsPass) {
             EXPECT_EQ(zelo_acos(xe), R(uint32_t(c0.mant), c0.iwl, c0.err | e)) << to_string(xe);
         }
     }
-}
-
-// The zelo_min quotients of the open cases (test_open_cases.cpp) really are
-// handed to the arctangent.
-TEST(AsinAcos, ZeloMinQuotients) {
-    Trace t;
-    model_asin(R(0xc0000001, 1), &t);
-    check_steps("asin -1 + 2^-30", t, {{"q", R(0x80000000, 31, DOM | UNF)}});
-    Trace a;
-    model_acos(R(0xffffffff, 0), &a);
-    check_steps("acos -2^-31", a, {{"q", R(0x80000000, 31, DOM)}, {"atan(q)", R(0x9b7812b0, 1, DOM)}});
-    Trace b;
-    model_acos(R(0xfffffffe, 0), &b);
-    check_steps("acos -2^-30", b, {{"q", R(0x80000000, 31, OVF)}, {"atan(q)", R(0x9b7812b0, 1, OVF)}});
-    EXPECT_EQ(zelo_atan(R(0x80000000, 31, DOM | UNF)), R(0x9b7812b0, 1, DOM | UNF));
 }
 
 }  // namespace

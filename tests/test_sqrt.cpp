@@ -20,6 +20,7 @@ const Case kSqrt[] = {
     {"zero keeps its bits", R(0, 17, OVF | DOM), R(0, 0, OVF | UNF | DOM)},
     {"2^-31: its bit shifted out to even the fraction, root 0", R(1, 0, OVF | UNF), R(0, 1, OVF | UNF)},
     {"3 * 2^-31", R(3, 0), R(0x00008000, 1)},
+    {"2^-29: 2^-14.5 truncated to 15 fraction bits", R(2, 1), R(0x00008000, 1)},
     {"-2^31: the domain bit of the sign too", R(0x80000000, 31, OVF), R(0, 0, OVF | UNF | DOM)},
     {"root 32766 = 0x7ffe", R(0x3fff0000, 1), R(0x3fff0000, 1)},
     {"raw word length 41: sqrt(2^40) = 2^20", R(0x40000000, 41), R(0x40000000, 21)},

@@ -36,60 +36,45 @@ TEST(Text, ExactAndShortStrings) {
     }
 }
 
-// Word length 65535: 2^65504 as an exact integer (figures from Python's integers).
-TEST(Text, LargestWordLength) {
-    std::string s = zelo::to_string(number::from_mask(1, 65535));
-    EXPECT_EQ(s.size(), 19719u);
-    EXPECT_EQ(s.substr(0, 10), "4664831632");
-    EXPECT_EQ(s.substr(s.size() - 4), "0016");
-    EXPECT_EQ(zelo::to_short_string(number::from_mask(1, 65535)), s);
-}
-
-// Integers of large word lengths against arithmetic that never forms the
-// decimal string: the digit count and leading digits from log10 in long
-// double, the last nine digits and the residues modulo two primes near 2^32
-// by modular powers of two. Each string is read back through the same
-// residues (Horner's rule over its digits).
-TEST(Text, LargeWordLengthsExact) {
-    struct Big { std::uint32_t mant; unsigned iwl; };
-    std::vector<Big> rows = {{1, 65535},          {0x7fffffff, 65535}, {0x80000000, 65535},
-                             {0x40000000, 65535}, {0x12345677, 40000}, {3, 32},
-                             {0xffffffff, 33},    {0x7fffffff, 1000},  {0x00000001, 31 + 29 * 64}};
-    Rng rng(2026);
-    for (int i = 0; i < 12; ++i) {
-        rows.push_back({static_cast<std::uint32_t>(rng.next()), 32u + static_cast<unsigned>(rng.next() % 65504u)});
+// Records beyond word length 31 (only zelo_init_mask makes them) are the
+// integers mant * 2^(iwl - 31), written in that form by both strings; the
+// form is printed only: from_chars reads the mantissa and stops at the '*'.
+TEST(Text, BeyondTheModelAsMantissaTimesPowerOfTwo) {
+    struct Row { zelo_t r; const char *text; std::size_t read; };
+    const Row rows[] = {
+        {R(1, 65535), "1*2^65504", 1},
+        {R(0x7fffffff, 65535), "2147483647*2^65504", 10},
+        {R(0x80000000, 65535), "-2147483648*2^65504", 11},
+        {R(0x40000000, 65535), "1073741824*2^65504", 10},
+        {R(0xffffffff, 33), "-1*2^2", 2},
+        {R(3, 32, OVF), "3*2^1", 1},
+        {R(0x12345677, 40000), "305419895*2^39969", 9},
+        {R(0, 32), "0", 1},
+        {R(0, 65535, DOM), "0", 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(to_string(row.r));
+        EXPECT_EQ(zelo::to_string(row.r), row.text);
+        EXPECT_EQ(zelo::to_short_string(row.r), row.text);
+        std::ostringstream fixed;
+        fixed << std::fixed << std::setprecision(3) << number(row.r);
+        EXPECT_EQ(fixed.str().substr(0, fixed.str().find(' ')), row.text);
+        number x;
+        auto res = zelo::from_chars(row.text, row.text + std::strlen(row.text), x);
+        EXPECT_EQ(res.ec, std::errc{});
+        EXPECT_EQ(std::size_t(res.ptr - row.text), row.read);
+        EXPECT_EQ(zelo::parse(row.text).has_value(), row.r.mant == 0);
     }
-    const std::uint64_t mods[] = {4294967291u, 4294967279u, 1000000000u};
-    for (const Big &b : rows) {
-        number x = number::from_mask(static_cast<std::int32_t>(b.mant), static_cast<std::uint16_t>(b.iwl));
-        SCOPED_TRACE(to_string(x.record()));
-        const bool neg = x.mant() < 0;
-        const std::uint64_t mag = neg ? 0u - std::uint64_t(std::int64_t(x.mant())) : std::uint64_t(x.mant());
-        const unsigned shift = b.iwl - 31;
-        std::string s = zelo::to_string(x);
-        ASSERT_EQ(s[0] == '-', neg);
-        std::string digits = s.substr(neg ? 1 : 0);
-        ASSERT_FALSE(digits.empty());
-        ASSERT_NE(digits[0], '0');
-        ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos);
-        // log10 of the value, its integer part giving the count and its fraction the leading digits
-        long double lg = std::log10(static_cast<long double>(mag)) + shift * std::log10(2.0L);
-        long double ip = std::floor(lg);
-        ASSERT_GT(lg - ip, 1e-12L);
-        ASSERT_LT(lg - ip, 1 - 1e-12L);
-        EXPECT_EQ(digits.size(), static_cast<std::size_t>(ip) + 1);
-        char lead[32];
-        std::snprintf(lead, sizeof lead, "%.0Lf", std::floor(std::pow(10.0L, lg - ip + 11)));
-        const std::size_t nlead = digits.size() < 10 ? digits.size() : 10;
-        EXPECT_EQ(digits.substr(0, nlead), std::string(lead).substr(0, nlead));
-        for (std::uint64_t m : mods) {
-            std::uint64_t want = mag % m, two = 2 % m;
-            for (unsigned e = shift; e; e >>= 1, two = two * two % m)
-                if (e & 1) want = want * two % m;
-            std::uint64_t got = 0;
-            for (char c : digits) got = (got * 10 + std::uint64_t(c - '0')) % m;
-            EXPECT_EQ(got, want) << "modulo " << m;
-        }
+    // The form read back by hand gives the record's mantissa and word length.
+    Rng rng(2026);
+    for (int i = 0; i < 1000; ++i) {
+        const zelo_t r = R(static_cast<std::uint32_t>(rng.next()), 32u + static_cast<unsigned>(rng.next() % 65504u));
+        if (r.mant == 0) continue;
+        const std::string s = zelo::to_string(r);
+        const std::size_t star = s.find("*2^");
+        ASSERT_NE(star, std::string::npos) << s;
+        EXPECT_EQ(std::stoll(s.substr(0, star)), r.mant) << s;
+        EXPECT_EQ(std::stoul(s.substr(star + 3)), r.iwl - 31u) << s;
     }
 }
 
@@ -248,7 +233,7 @@ TEST(Text, StreamFlags) {
         {R(0x80000000, 31), 0, "-2147483648", "-0x80000000"},
         {R(0xffdf3b64, 1), 2, "-0.00", "-0x0.0083127"},            // -0.00199999986216
         {R(1, 0), 10, "0.0000000005", "0x0.00000002"},             // 2^-31
-        {R(1, 35), 1, "16.0", "0x10"},
+        {R(1, 35), 1, "1*2^4", "0x10"},                           // 16, beyond word length 31
         {R(0, 17), 2, "0.00", "0x0"},
     };
     for (const Row &row : rows) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes text_cases.inc: exact and short decimal strings of a table of records,
-computed with Python's exact rationals, independently of the C++ layer.
+computed with Python's exact rationals, independently of the C++ layer (records
+beyond word length 31 as mant*2^k).
 
     text_cases.py            print the table
     text_cases.py --check F  fail unless file F holds exactly this table
@@ -15,6 +16,9 @@ def value(mant, iwl):
 
 
 def exact(mant, iwl):
+    if iwl > 31:
+        # an integer beyond the model: the mantissa times a power of two
+        return f"{mant}*2^{iwl - 31}" if mant else "0"
     v = value(mant, iwl)
     sign = "-" if v < 0 else ""
     v = abs(v)
@@ -64,7 +68,7 @@ def records():
         (0x15555554, 1), (0x4ef4f325, 4), (0x72492000, 4), (0x30390000, 15), (0x60083126, 2),
         (0x12345678, 5), (-0x12345678, 20), (0x20000000, 0), (0x0ccccccd, 0), (0x19999999, 3),
         # integer records above word length 31 (only zelo_init_mask makes them)
-        (1, 32), (0x7fffffff, 40), (-0x80000000, 100), (-1, 64),
+        (1, 32), (0x7fffffff, 40), (-0x80000000, 100), (-1, 64), (0, 40),
     ]
     return rows
 

@@ -1,6 +1,5 @@
 // Decimal text of records and long double values for zelo-calc's reports. The
-// exact expansion of a record comes from zelo::to_string; the calculator only
-// shortens the integers of huge word lengths, which only raw records make.
+// exact value of a record comes from zelo::to_string.
 #ifndef ZELO_TOOLS_DECIMAL_H
 #define ZELO_TOOLS_DECIMAL_H
 
@@ -12,18 +11,9 @@
 
 namespace zelo_calc {
 
-// The exact value of {mant, iwl}: "-2147483648", "0.5", "0.8414709568023681640625".
-// Integers beyond max_int_digits digits (only word lengths above 31 make them)
-// are shortened to 20 significant digits, truncated, in scientific notation
-// marked with a leading '~': 2^30 * 2^65504 is "~5.0087...e+19727".
-inline std::string exact_decimal(zelo_t z, size_t max_int_digits = 40) {
-    std::string s = zelo::to_string(zelo::number(z));
-    size_t sign = z.mant < 0 ? 1 : 0;
-    if (z.iwl < 31 || s.size() - sign <= max_int_digits) return s;
-    std::string digits = s.substr(sign);
-    return (sign ? "~-" : "~") + digits.substr(0, 1) + "." + digits.substr(1, 19) + "e+" +
-           std::to_string(digits.size() - 1);
-}
+// The exact value of {mant, iwl}: "-2147483648", "0.5", "0.8414709568023681640625";
+// beyond word length 31 (only raw records) the integer as mant*2^k: "1073741824*2^65504".
+inline std::string exact_decimal(zelo_t z) { return zelo::to_string(zelo::number(z)); }
 
 // The value of a record as a long double; exact for every word length up to 31.
 inline long double record_value(zelo_t z) { return std::ldexp((long double)z.mant, int(z.iwl) - 31); }

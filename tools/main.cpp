@@ -185,7 +185,7 @@ Options parse_options(int argc, char **argv) {
             o.json = true;
         } else if (a == "--accuracy" || a.rfind("--accuracy=", 0) == 0) {
             if (a == "--accuracy") {
-                if (++i == argc) bad_option("--accuracy needs a directory");
+                if (++i == argc || argv[i][0] == '-') bad_option("--accuracy needs a directory");
                 o.accuracy_dir = argv[i];
             } else {
                 o.accuracy_dir = argv[i] + std::strlen("--accuracy=");

@@ -2,6 +2,8 @@
 #include "report.h"
 #include "decimal.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdio>
 
@@ -92,33 +94,17 @@ std::string format_error(std::string_view where, std::string_view expr, const Pa
 
 // One inner step of an elementary function, indented under its call: a kernel
 // as "mul(a, b) = r  exact", a decision as "- octant 1" or "- text: r  exact".
-template <class Exact>
-std::string step_line(const InnerStep &st, Exact &exact) {
+std::string step_line(const InnerStep &st) {
     if (st.in.empty())
         return "      - " + st.op + (st.has_value ? " " + std::to_string(st.value) : std::string()) +
-               (st.has_out ? ": " + record_text(st.out) + "  " + exact(st.out) : std::string()) + "\n";
+               (st.has_out ? ": " + record_text(st.out) + "  " + exact_decimal(st.out) : std::string()) + "\n";
     std::string line = "      " + st.op + "(";
     for (size_t i = 0; i < st.in.size(); ++i) line += (i ? ", " : "") + record_text(st.in[i]);
-    return line + ") = " + record_text(st.out) + "  " + exact(st.out) + "\n";
+    return line + ") = " + record_text(st.out) + "  " + exact_decimal(st.out) + "\n";
 }
 
 std::string format_trace(const std::vector<TraceCall> &trace) {
     std::string s;
-    // The exact value of a huge record that repeats (the same raw record many
-    // times) is written once: at word length 65535 it is a 20000-digit
-    // expansion. Records of word length 0 ... 31 are cheap and not kept.
-    zelo_t last{};
-    std::string last_text, small;
-    bool have_last = false;
-    auto exact = [&](zelo_t z) -> const std::string & {
-        if (z.iwl <= 31) return small = exact_decimal(z);
-        if (!have_last || z.mant != last.mant || z.iwl != last.iwl) {
-            last = z;
-            last_text = exact_decimal(z);
-            have_last = true;
-        }
-        return last_text;
-    };
     for (const auto &t : trace) {
         std::string line = "  " + t.function;
         bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 &&
@@ -131,14 +117,14 @@ std::string format_trace(const std::vector<TraceCall> &trace) {
         if (t.int_result) {
             line += " = " + std::to_string(t.iresult);
         } else {
-            line += " = " + record_text(t.result) + "  " + exact(t.result);
+            line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
             if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
                 Deviation d = deviation(t.result, t.local_ref);
                 if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
             }
         }
         s += line + "\n";
-        for (const InnerStep &st : t.steps) s += step_line(st, exact);
+        for (const InnerStep &st : t.steps) s += step_line(st);
     }
     return s;
 }
@@ -172,26 +158,10 @@ std::string format_text(std::string_view expr, const Value &v, const std::vector
     return s;
 }
 
+// Bytes that are not UTF-8 (an expression may hold any) become U+FFFD, so
+// that every line is valid JSON.
 std::string json_string(std::string_view in) {
-    std::string s = "\"";
-    for (unsigned char c : in) {
-        switch (c) {
-            case '"': s += "\\\""; break;
-            case '\\': s += "\\\\"; break;
-            case '\n': s += "\\n"; break;
-            case '\t': s += "\\t"; break;
-            case '\r': s += "\\r"; break;
-            default:
-                if (c < 0x20) {
-                    char b[8];
-                    std::snprintf(b, sizeof b, "\\u%04x", c);
-                    s += b;
-                } else {
-                    s += char(c);
-                }
-        }
-    }
-    return s + "\"";
+    return nlohmann::json(std::string(in)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string format_json(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {

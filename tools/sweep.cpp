@@ -36,9 +36,10 @@
 #include <thread>
 #include <vector>
 
-#ifndef ZELO_VERSION_TEXT
-#define ZELO_VERSION_TEXT ""
-#endif
+// "0.3.0": the version of the header, which tests/c99_header.c holds to the project's.
+#define SWEEP_TEXT_OF(x) #x
+#define SWEEP_TEXT(x) SWEEP_TEXT_OF(x)
+#define ZELO_VERSION_TEXT SWEEP_TEXT(ZELO_VERSION_MAJOR) "." SWEEP_TEXT(ZELO_VERSION_MINOR) "." SWEEP_TEXT(ZELO_VERSION_PATCH)
 
 namespace {
 
@@ -1369,8 +1370,9 @@ int main(int argc, char **argv) {
     long max_shards = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        // The next argument, unless it is missing or an option (a forgotten value).
         auto value = [&]() -> const char * {
-            if (++i == argc) usage_error(a + " needs a value");
+            if (++i == argc || argv[i][0] == '-') usage_error(a + " needs a value");
             return argv[i];
         };
         if (a == "-h" || a == "--help") {

@@ -189,6 +189,8 @@ def test_construction():
     (zelo.Number("0.1"), "0.1", "Number(0.1 {0x06666666, 1})"),
     (zelo.Number(2 ** 40), "2147483647", "Number(2147483647 {0x7fffffff, 31, OVERFLOW})"),
     (zelo.Number.from_raw(-1, 31, 6), "-1", "Number(-1 {0xffffffff, 31, UNDERFLOW|DOMAIN})"),
+    # beyond word length 31: the integer as its mantissa times a power of two
+    (zelo.Number.from_raw(-3, 40), "-3*2^9", "Number(-3*2^9 {0xfffffffd, 40})"),
 ])
 def test_text(number, text, shown):
     # the short text of zelo.hpp and the record as its operator<< shows it (0.1 as zelo.hpp documents)

@@ -10,11 +10,11 @@
 // takes octant_fixed for the reduced angle, octant_composed only for word
 // lengths above 30. octant_fixed has two forms with the same bits: selects for
 // cores that speculate (a branch on the octant mispredicts), branches and
-// constant shifts for Cortex-M (kSpeculativeCore).
+// constant shifts for Cortex-M (target::speculates).
 #ifndef ZELO_CIRCULAR_OCTANT_H
 #define ZELO_CIRCULAR_OCTANT_H
 
-#include "core/kernels.h"
+#include "core/fixed.h"
 
 namespace zelo::detail {
 
@@ -33,10 +33,8 @@ inline constexpr zelo_t cos_coef[3] = {
     rec(0x39523b36, 0),           // 0.4478219999
 };
 
-// The word lengths the fixed evaluation is written for.
-static_assert(kTwoPi.iwl == 3 && kFourOverPi.iwl == 1);
-static_assert(sin_den.iwl == 7 && sin_coef[0].iwl == 6 && sin_coef[1].iwl == 3 && sin_coef[2].iwl == 0);
-static_assert(cos_coef[0].iwl == 6 && cos_coef[1].iwl == 4 && cos_coef[2].iwl == 0);
+// The word length circ_unreduced compares at.
+static_assert(kTwoPi.iwl == 3);
 
 // Octant m takes the sine kernel in 0, 3, 4, 7 and is negative from 4 on.
 ZELO_INLINE constexpr bool sine_octant(unsigned m) { return ((0x99u >> (m & 7u)) & 1u) != 0; }
@@ -106,152 +104,139 @@ ZELO_INLINE constexpr zelo_t octant_composed(zelo_t a, unsigned d) {
 // ---- the fixed evaluation: every word length known
 
 // circ_unreduced: |x| <= 2pi (no reduction), compared at the coarser of the
-// two resolutions as gtr does, at a word length up to 30 and a mantissa other than -2^31 (whose magnitude needs
-// one more bit). Then y = 4/pi |x| < 8: 4/pi and 2pi are both truncated.
-// Both resolutions in one comparison, in units of 2^-(31 - 3 + 3): at a word
-// length up to 3 the truncated |x| is at most T when |x| 2^iwl <= 8 T + 7; from
-// 4 on |x| 2^iwl is a multiple of 16, of which none lies in (8 T, 8 T + 7].
-// (A test per resolution is a branch on the angle's word length, which angles
-// in [0, 2pi) mispredict; cores that do not speculate take it, as there the
-// 64-bit shift is the dearer one.)
-template <bool kSelects = kSpeculativeCore>
+// two resolutions as gtr does, at a word length up to 30 and a mantissa other
+// than -2^31 (whose magnitude needs one more bit). Then y = 4/pi |x| < 8: 4/pi
+// and 2pi are both truncated. Both resolutions in one comparison, in units of
+// 2^-(31 - 3 + 3): at a word length up to 3 the truncated |x| is at most T when
+// |x| 2^iwl <= 8 T + 7; from 4 on |x| 2^iwl is a multiple of 16, of which none
+// lies in (8 T, 8 T + 7]. (A test per resolution would be a branch on the
+// angle's word length, which angles in [0, 2pi) mispredict.)
 ZELO_INLINE constexpr bool circ_unreduced(zelo_t x) {
-    uint32_t am = mag(x.mant);
     if (x.iwl > 30u || x.mant == kMantMin) return false;
-    if constexpr (kSelects) return (uint64_t(am) << x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
-    return x.iwl <= 3u ? (am >> (3u - x.iwl)) <= uint32_t(kTwoPi.mant)
-                       : am <= (uint32_t(kTwoPi.mant) >> (x.iwl - 3u));
+    return shl64(mag(x.mant), x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
 }
-template <bool kSelects = kSpeculativeCore>
-ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) {
-    return kFixedPaths && circ_unreduced<kSelects>(x);
-}
+ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) { return kFixedPaths && circ_unreduced(x); }
 
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
-// odd octants, which the sine and the cosine share as d is even), at word
-// length fi, for a = am 2^(ai - 31) < 2pi.
+// odd octants, which the sine and the cosine share as d is even), for
+// a = am 2^(ai - 31) < 2pi at word length ai.
 struct CircSplit {
-    uint32_t n, fm;
-    unsigned fi;
+    uint32_t n;
+    fx<unsigned> f;
 };
 ZELO_INLINE constexpr CircSplit circ_split(uint32_t am, unsigned ai) {
-    // y = 4/pi * a at word length 1 + ai <= 31: no saturation; a >= 0 and the
-    // value below 2^(1 + ai), so the shifted product fits in 31 bits.
-    int64_t p = int64_t(kFourOverPi.mant >> ai) * int64_t(am >> 1);
-    // Normalizing y (as normalize31) brings it to word length fi, the bit length
-    // of floor(y) (at least 1); f = frac(y) keeps that word length: its 30 - ai
-    // fraction bits, moved up to bit 30 and back down by fi.
-    uint32_t ym = uint32_t(p >> (30u - ai));
-    uint32_t n = ym >> (30u - ai);                         // floor(y) < 8
-    unsigned fi = 32u - clz32(n | 1u);                     // 1, 2 or 3
-    uint32_t fm = (uint32_t(ym << (ai + 1u)) & 0x7fffffffu) >> fi;
-    // odd octants: 1 - f at word length fi + 1, in (0, 1]: normalizes to word length 1
+    // y = 4/pi a < 8 at word length 1 + ai <= 31: no saturation
+    auto y = held(fx_of<kFourOverPi.iwl>(kFourOverPi) * fx_at(int32_t(am), ai));
+    uint32_t n = uint32_t(y.m) >> (30u - ai);                 // floor(y)
+    // y normalizes to the bit length of floor(y) (at least 1), and frac(y) keeps it
+    unsigned fi = 32u - clz32(n | 1u);
+    auto f = frac_nonneg(norm(y, fi));
+    // odd octants: 1 - f at word length fi + 1, in (0, 1]: word length 1
+    auto fo = normalized(norm<1>(fx_of<1>(kOne) - f), 1);
     bool odd = (n & 1u) != 0;
-    uint32_t fo = ((0x40000000u >> fi) - (fm >> 1)) << fi;
-    return CircSplit{n, pick(odd, fo, fm), pick(odd, 1u, fi)};
+    return {n, fx_at(int32_t(pick(odd, uint32_t(fo.m), uint32_t(f.m))), pick(odd, 1u, unsigned(f.i)))};
 }
 
-// z = f^2 and z^2, both at word length 1, for f at word length fi (1, 2 or 3).
+// z = f^2 and z^2, both below 1: word length 1.
 struct CircPowers {
-    int32_t zm, z2m;
+    fx<wl<1>> z, z2;
 };
-ZELO_ALWAYS_INLINE constexpr CircPowers circ_powers(uint32_t fm, unsigned fi) {
-    // z = f^2 at word length 2 fi, below 1: normalizes to word length 1.
-    int64_t pz = int64_t(fm >> fi) * int64_t(fm >> fi);
-    int32_t zm = int32_t(uint32_t(pz >> (31u - 2u * fi)) << (2u * fi - 1u));
-    // z^2 at word length 2, below 1: word length 1.
-    int32_t z2m = int32_t(uint32_t((int64_t(zm >> 1) * int64_t(zm >> 1)) >> 29) << 1);
-    return {zm, z2m};
+template <class F>
+ZELO_ALWAYS_INLINE constexpr CircPowers circ_powers(F f) {
+    auto z = fx_of<1>(norm_mant(norm<1>(f * f)));
+    return {z, fx_of<1>(norm_mant(norm<1>(z * z)))};
 }
 
-// The two kernels share one shape; what differs is read from this table,
-// indexed by the kernel, so that the octant's kernel is a load and not a
-// branch on data.
-//   c2 z^2 at word length 1 (no room to normalize), added >> 6 to the sums
-//   below: the product shifted right by 36 in all; c1 z at word length 4
-//   (sine) or 5 (cosine), whose normalization the sum with c0 at word length 7
-//   (6) undoes: it adds (c1 z) >> 3 (>> 2), i.e. the product shifted right by
-//   30 (28) in all. Both sums lie in [32, 64): word length 6.
-//   q = den + z in [67.25, 68.25) (sine: word length 7) or c0 + z in [47.68,
-//   48.69) (cosine: word length 6), the dividend num aligned to it. The sine's
-//   quotient lies in (0.70, 0.79) at word length 7, the cosine's in (0.69,
-//   1.01] at word length 6; both normalize to word length 1.
-struct CircKernel {
-    int32_t c0h, c1h, c2h, qh;       // mantissas >> 1 of c0, c1, c2 and q's constant
-    uint8_t zsh, psh, qsh, nsh, rsh; // c1 z = (c1h (zm >> zsh)) >> psh; q adds
-                                     // zm >> qsh; dividend (num / 2) << nsh; quotient << rsh
+// The two kernels' constants as records of their word lengths; the
+// divisor's constant plus z in [0, 1] stays in its binade (word length q_wl).
+struct SineKernel {
+    static constexpr bool sine = true;
+    static constexpr auto c0 = fx_of<sin_coef[0].iwl>(sin_coef[0]);
+    static constexpr auto c1 = fx_of<sin_coef[1].iwl>(sin_coef[1]);
+    static constexpr auto c2 = fx_of<sin_coef[2].iwl>(sin_coef[2]);
+    static constexpr auto q0 = fx_of<sin_den.iwl>(sin_den);
+    static constexpr unsigned q_wl = sin_den.iwl;
 };
-inline constexpr CircKernel circ_kernel_table[2] = {
-    {cos_coef[0].mant >> 1, cos_coef[1].mant >> 1, cos_coef[2].mant >> 1, cos_coef[0].mant >> 1,
-     4, 28, 6, 26, 5},
-    {sin_coef[0].mant >> 1, sin_coef[1].mant >> 1, sin_coef[2].mant >> 1, sin_den.mant >> 1,
-     3, 30, 7, 24, 6},
+struct CosineKernel {
+    static constexpr bool sine = false;
+    static constexpr auto c0 = fx_of<cos_coef[0].iwl>(cos_coef[0]);
+    static constexpr auto c1 = fx_of<cos_coef[1].iwl>(cos_coef[1]);
+    static constexpr auto c2 = fx_of<cos_coef[2].iwl>(cos_coef[2]);
+    static constexpr auto q0 = c0;
+    static constexpr unsigned q_wl = cos_coef[0].iwl;
 };
 
-// The sine kernel (sine) or the cosine kernel at word length 1, for f at word
-// length fi; the sine's ends with f * r at word length fi + 1, below 0.79:
-// word length 1. Inline in every build, so that where fi or the kernel is a
-// constant, the table entries and shifts are too.
-ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(uint32_t fm, unsigned fi, CircPowers z, bool sine) {
-    const CircKernel &k = circ_kernel_table[sine];
-    int32_t t2 = int32_t((int64_t(k.c2h) * z.z2m) >> 36);
-    int32_t t1 = int32_t((int64_t(k.c1h) * (z.zm >> k.zsh)) >> k.psh);
-    uint32_t numh = uint32_t(k.c0h + t1 + t2);                     // num / 2, in [2^30, 2^31)
-    uint32_t q = uint32_t(k.qh + (z.zm >> k.qsh)) << 1;
-    uint32_t r = udiv64_32(uint64_t(numh) << k.nsh, q) << k.rsh;
-    uint32_t fr = uint32_t((int64_t(fm >> 1) * int64_t(r >> fi)) >> (30u - fi)) << fi;
+// A kernel's quotient num / q, num = c0 + c1 z + c2 z^2 (every partial sum in
+// [32, 64): word length 6) and q = q0 + z, as the operands of its division;
+// the quotient itself lies in (0.69, 1.01]: word length 1.
+template <class Kern>
+ZELO_ALWAYS_INLINE constexpr QuotOperands<Kern::q_wl> circ_quotient(CircPowers z) {
+    auto num = norm<6>(norm<6>(Kern::c0 + Kern::c1 * z.z) + Kern::c2 * z.z2);
+    auto q = norm<Kern::q_wl>(Kern::q0 + z.z);
+    return quot_operands<Kern::q_wl, Signs::positive>(num, q);
+}
+
+// The kernel at word length 1: the quotient, which the sine kernel then
+// multiplies by f (below 0.79: word length 1).
+template <class Kern, class F>
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(F f, CircPowers z) {
+    auto r = norm<1>(quot(circ_quotient<Kern>(z)));
+    if constexpr (Kern::sine) return uint32_t(norm_mant(norm<1>(f * r)));
+    else return uint32_t(norm_mant(r));
+}
+
+// The sine kernel (sine) or the cosine kernel where which one it is does not
+// predict: both quotients' operands, of which one division takes those picked.
+template <class F>
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel_picked(F f, CircPowers z, bool sine) {
+    auto qs = circ_quotient<SineKernel>(z);
+    auto qc = circ_quotient<CosineKernel>(z);
+    uint32_t q = udiv64_32(pick(sine, qs.n, qc.n), pick(sine, qs.d, qc.d));
+    // normalized to word length 1: shifted by q_wl - 1 (in one add, as the two
+    // differ by one)
+    static_assert(SineKernel::q_wl == CosineKernel::q_wl + 1u);
+    uint32_t r = q << (CosineKernel::q_wl - 1u + unsigned(sine));
+    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
+    ZELO_FIXED_CHECK(pick(sine, fr, r) == (sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z)));
     return pick(sine, fr, r);
 }
 
 // The kernel of octant m (first) and, when kBoth, that of octant m + 2 (second;
 // of the two, one takes the sine kernel and the other the cosine kernel).
+// Cores that speculate pick what depends on the octant; those that do not
+// (Cortex-M) branch on it and on f's word length, so that every shift and
+// constant is known.
 struct KernelPair {
     uint32_t first, second;
 };
-template <bool kBoth>
-ZELO_INLINE constexpr KernelPair circ_kernels(uint32_t fm, unsigned fi, bool sine) {
-    CircPowers z = circ_powers(fm, fi);
+template <bool kBoth, class F>
+ZELO_INLINE constexpr KernelPair circ_kernels(F f, bool sine) {
+    CircPowers z = circ_powers(f);
     if constexpr (kBoth) {
-        // both kernels, each with its constants known
-        uint32_t ks = circ_kernel(fm, fi, z, true), kc = circ_kernel(fm, fi, z, false);
-        return {pick(sine, ks, kc), pick(sine, kc, ks)};
+        uint32_t ks = circ_kernel<SineKernel>(f, z), kc = circ_kernel<CosineKernel>(f, z);
+        if constexpr (target::speculates) return {pick(sine, ks, kc), pick(sine, kc, ks)};
+        else return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
+    } else if constexpr (target::speculates) {
+        return {circ_kernel_picked(f, z, sine), 0};
+    } else {
+        return {sine ? circ_kernel<SineKernel>(f, z) : circ_kernel<CosineKernel>(f, z), 0};
     }
-    return {circ_kernel(fm, fi, z, sine), 0};
-}
-
-// ---- the same kernels for cores that do not speculate (Cortex-M)
-
-// There a branch costs a pipeline refill and nothing is mispredicted, so the
-// octant's kernel is a branch and the fraction's word length FI picks one of
-// three instances of the kernels above with every shift and table entry a
-// constant: fewer cycles than the table loads and shift counts. The bits are
-// the same (tests/test_fast_paths.cpp takes both).
-template <unsigned FI, bool kBoth>
-ZELO_INLINE constexpr KernelPair circ_kernels_at(uint32_t fm, bool sine) {
-    CircPowers z = circ_powers(fm, FI);
-    if constexpr (kBoth) {
-        uint32_t ks = circ_kernel(fm, FI, z, true), kc = circ_kernel(fm, FI, z, false);
-        return sine ? KernelPair{ks, kc} : KernelPair{kc, ks};
-    }
-    return {sine ? circ_kernel(fm, FI, z, true) : circ_kernel(fm, FI, z, false), 0};
 }
 
 // octant() for the records octant_fixed_applies to, at word length 1 with x's
 // error set (every step only merges error sets).
-// kSelects takes the kernels above, else the copies for cores that do not
-// speculate.
-template <bool kBoth, bool kSelects = kSpeculativeCore>
+template <bool kBoth>
 ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
     CircSplit c = circ_split(mag(x.mant), x.iwl);
     unsigned m = (c.n + d) & 7u;
     bool sine = sine_octant(m);
     KernelPair k;
-    if constexpr (kSelects)
-        k = circ_kernels<kBoth>(c.fm, c.fi, sine);
+    if constexpr (target::speculates)
+        k = circ_kernels<kBoth>(c.f, sine);
     else
-        k = c.fi == 1u   ? circ_kernels_at<1, kBoth>(c.fm, sine)
-            : c.fi == 2u ? circ_kernels_at<2, kBoth>(c.fm, sine)
-                         : circ_kernels_at<3, kBoth>(c.fm, sine);
+        k = c.f.i == 1u   ? circ_kernels<kBoth>(fx_of<1>(c.f.m), sine)
+            : c.f.i == 2u ? circ_kernels<kBoth>(fx_of<2>(c.f.m), sine)
+                          : circ_kernels<kBoth>(fx_of<3>(c.f.m), sine);
     uint32_t s = (m >= 4) != (d == 0 && x.mant < 0) ? 0u - k.first : k.first;
     uint32_t co = ((m + 2u) & 7u) >= 4 ? 0u - k.second : k.second;
     return {rec_u(s, 1, x.err), rec_u(co, 1, x.err)};
@@ -263,7 +248,7 @@ ZELO_INLINE constexpr Octant octant_fixed(zelo_t x, unsigned d) {
 // Out of line: rare.
 template <bool kBoth>
 [[gnu::noinline]] constexpr Octant octant_general(zelo_t x, unsigned d) {
-    zelo_t a = circ_reduce(abs_exact(x));
+    zelo_t a = circ_reduce(abs(x));
     bool flip = d == 0 && x.mant < 0;
     // 0 <= a <= 2pi: octant_fixed_applies(a) is a.iwl <= 30
     if (!kFixedPaths || a.iwl > 30u) [[unlikely]] {

@@ -1,7 +1,6 @@
 // The tangent's quotient: sine over cosine from one octant evaluation. Where
-// the octant evaluation took its fixed path, both are at word length 1 and the
-// quotient has a fixed evaluation too (tan_quotient_fixed), bit for bit the
-// record quotient div(s, c) that every other pair takes.
+// the octant evaluation took its fixed path, both are at word length 1, which
+// the record quotient then knows (tan_quotient_fixed).
 #ifndef ZELO_CIRCULAR_TAN_H
 #define ZELO_CIRCULAR_TAN_H
 
@@ -45,18 +44,10 @@ ZELO_INLINE constexpr bool tan_quotient_fixed_applies(Octant sc) {
     return kFixedPaths && sc.s.iwl == 1u && sc.c.iwl == 1u && mants;
 }
 
-// quotient(s, c) bit for bit for those: the operands already aligned, the
-// quotient's word length 1 for |c| >= 1, else 2 + clz(|c| at word length 0).
-// Both magnitudes below 2^31, so the quotient fits in 31 bits.
+// The record quotient for those, with both word lengths known to be 1, which
+// folds its alignment and its tests of the word lengths away.
 ZELO_INLINE constexpr zelo_t tan_quotient_fixed(Octant sc) {
-    unsigned err = unsigned(sc.s.err) | sc.c.err;
-    bool neg_q = (sc.s.mant ^ sc.c.mant) < 0;
-    uint32_t a = mag(sc.s.mant), b = mag(sc.c.mant);
-    // 2 + clz(2 b) = 1 + clz(b) for |c| < 1 (b < 2^30), else 1; b >= 2, so r <= 31
-    unsigned r = clz32(b | 2u) + unsigned(b < 0x40000000u);
-    uint32_t q = udiv64_32(uint64_t(a) << (31u - r), b);
-    zelo_t res = normalize_pos(q, r, err);
-    return rec_u(pick(neg_q, uint32_t(wrap_neg(res.mant)), uint32_t(res.mant)), res.iwl, err);
+    return quotient(rec(sc.s.mant, 1, sc.s.err), rec(sc.c.mant, 1, sc.c.err));
 }
 
 }  // namespace zelo::detail

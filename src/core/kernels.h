@@ -5,6 +5,7 @@
 #ifndef ZELO_CORE_KERNELS_H
 #define ZELO_CORE_KERNELS_H
 
+#include "core/config.h"
 #include "core/constants.h"
 #include "core/primitives.h"
 #include "core/steps.h"
@@ -54,42 +55,26 @@ ZELO_INLINE constexpr zelo_t saturate(bool neg, unsigned err) {
     return rec(neg ? kMantMin : kMantMax, 31, err);
 }
 
-// Shift the magnitude left until bit 30 is set or the word length is 1.
-// Word lengths 0 and 1 and the mantissa -2^31 are left alone; zero goes to
-// word length 1. Any word length up to 65535 takes one step.
-ZELO_INLINE constexpr zelo_t normalize(zelo_t r) {
-    if (r.iwl <= 1 || r.mant == kMantMin) return r;
-    uint32_t m = mag(r.mant);
-    if (m == 0) return rec(0, 1, r.err);
-    unsigned sh = clz32(m) - 1u;        // moves the top bit to bit 30
-    unsigned room = r.iwl - 1u;
-    if (sh > room) sh = room;
-    return rec(apply_sign(m << sh, r.mant < 0), r.iwl - sh, r.err);
+// The normalization of every kernel: the magnitude shifted left until bit 30
+// is set or the word length is 1, by max(min(lz, iwl), 1) - 1 for lz leading
+// zeros. Word lengths 0 and 1 and the mantissa -2^31 (lz = 0) stay; zero goes
+// to word length 1 (and stays at 0). Any word length up to 65535 takes one
+// step: beyond 31 only zero would shift further than 31 bits, and it takes the
+// one branch, which folds away where the word length is known to be at most
+// 31 (every kernel result). kNonNegative: mant >= 0, its own magnitude.
+template <bool kNonNegative = false>
+ZELO_ALWAYS_INLINE constexpr unsigned norm_shift(int32_t mant, unsigned iwl) {
+    unsigned lz = clz32((kNonNegative ? uint32_t(mant) : mag(mant)) | 1u);
+    unsigned t = min_unpredictable(lz, iwl);
+    return t + unsigned(t == 0u) - 1u;
 }
-
-// normalize for a word length of at most 31 (every kernel result), without
-// branches: the shift is the magnitude's room below bit 30, capped at iwl - 1.
-// Zero (taken as 1) shifts as far as allowed, to word length 1; -2^31 has no
-// room. Shifting the two's-complement mantissa equals shifting the magnitude.
-ZELO_ALWAYS_INLINE constexpr zelo_t normalize31(int32_t mant, unsigned iwl, unsigned err) {
-    unsigned lz = clz32(mag(mant) | 1u);
-    unsigned sh = lz - (lz != 0u);
-    unsigned room = iwl - (iwl != 0u);
-    if (sh > room) sh = room;
+template <bool kNonNegative = false>
+ZELO_ALWAYS_INLINE constexpr zelo_t normalize(int32_t mant, unsigned iwl, unsigned err) {
+    if (iwl > 31u && mant == 0) [[unlikely]] return rec(0, 1, err);
+    unsigned sh = norm_shift<kNonNegative>(mant, iwl);
     return rec_u(uint32_t(mant) << sh, iwl - sh, err);
 }
-
-// Normalization of a mantissa 0 <= m < 2^31 (no sign handling needed). Zero
-// goes to word length 1 (0 stays at 0); the test folds where iwl <= 31 is known.
-ZELO_ALWAYS_INLINE constexpr zelo_t normalize_pos(uint32_t m, unsigned iwl, unsigned err) {
-    if (iwl > 31u && m == 0) [[unlikely]] return rec(0, 1, err);
-    // max(min(clz, iwl), 1) - 1: the top bit to bit 30, at most to word length
-    // 1, and nothing at word length 0 (m < 2^31, so clz >= 1)
-    unsigned lz = clz32(m | 1u);
-    unsigned t = lz < iwl ? lz : iwl;
-    unsigned sh = t + unsigned(t == 0u) - 1u;
-    return rec_u(m << sh, iwl - sh, err);
-}
+ZELO_ALWAYS_INLINE constexpr zelo_t normalize(zelo_t r) { return normalize(r.mant, r.iwl, r.err); }
 
 // a + b (sub = false) or a - b (sub = true): word length max + 1, both operands
 // shifted right to it (truncating toward -inf), then normalized. The shifted
@@ -100,7 +85,7 @@ ZELO_ALWAYS_INLINE constexpr zelo_t addsub(zelo_t a, zelo_t b, bool sub) {
     if (r > 31u) return saturate(false, err | kOverflow);   // decided on word lengths only
     int32_t x = a.mant >> (r - a.iwl);
     int32_t y = b.mant >> (r - b.iwl);
-    return normalize31(sub ? x - y : x + y, r, err);
+    return normalize(sub ? x - y : x + y, r, err);
 }
 ZELO_INLINE constexpr zelo_t add(zelo_t a, zelo_t b) {
     zelo_t r = addsub(a, b, false);
@@ -113,20 +98,20 @@ ZELO_INLINE constexpr zelo_t sub(zelo_t a, zelo_t b) {
     return r;
 }
 
-// Negation and magnitude of the mantissa modulo 2^32 (-2^31 is its own
-// negation), neither with a branch.
+// Negation of the mantissa modulo 2^32 (-2^31 is its own negation), without
+// a branch.
 ZELO_INLINE constexpr zelo_t neg(zelo_t a) {
     zelo_t r = rec(wrap_neg(a.mant), a.iwl, a.err);
     ZELO_STEP1("neg", a, r);
     return r;
 }
-ZELO_INLINE constexpr zelo_t abs(zelo_t a) { return rec_u(mag(a.mant), a.iwl, a.err); }
 
 // The magnitude of a as a non-negative record of the same value where one
 // exists: the mantissa -2^31 becomes {2^30, iwl + 1} below word length 31 and
 // the largest mantissa at its own word length from 31 on (one step short).
-ZELO_INLINE constexpr zelo_t abs_exact(zelo_t a) {
-    zelo_t r = a.mant != kMantMin ? abs(a)
+// (zelo_abs is the mantissa's magnitude modulo 2^32 instead.)
+ZELO_INLINE constexpr zelo_t abs(zelo_t a) {
+    zelo_t r = a.mant != kMantMin ? rec_u(mag(a.mant), a.iwl, a.err)
                : a.iwl < 31   ? rec(0x40000000, a.iwl + 1u, a.err)
                               : rec(kMantMax, a.iwl, a.err);
     ZELO_STEP1("abs", a, r);
@@ -162,12 +147,8 @@ ZELO_ALWAYS_INLINE constexpr ProductLoss product_loss(zelo_t a, zelo_t b) {
     // +2^31, whose low word is that of -2^31.
     ShiftedProduct p = mul_sar_loss(a.mant, b.mant, a.iwl, b.iwl);
     int32_t m = p.m;
-    // normalize31's shift, max(min(lz, s), 1) - 1: lz - 1 moves the top bit
-    // to bit 30, s - 1 stops at word length 1, and both -2^31 (lz = 0) and
-    // s = 0 stay. r's last place is then 2^(31 - sh) loss units.
-    unsigned lz = clz32(mag(m) | 1u);
-    unsigned t = min_unpredictable(lz, s);
-    unsigned sh = t + unsigned(t == 0u) - 1u;
+    // r's last place is then 2^(31 - sh) loss units
+    unsigned sh = norm_shift(m, s);
     if (p.top) [[unlikely]] {
         // +2^31: 2^30 at word length s + 1, whose last place is 2^32 loss units
         if (s == 31u) return {saturate(false, err | kOverflow), 0, 1};
@@ -237,7 +218,7 @@ ZELO_ALWAYS_INLINE constexpr QuotientLoss quotient_loss(zelo_t a, zelo_t b) {
     // max(q, 2^(31 - r)) B0 2^K, and a loss above 2^-8 of it
     uint64_t one = shl64(B0, 31u - r + K);
     uint64_t lim = (qb > one ? qb : one) >> 8;
-    zelo_t res = normalize_pos(uint32_t(q), r, err);
+    zelo_t res = normalize<true>(int32_t(q), r, err);
     if (neg_q) res.mant = wrap_neg(res.mant);
     return {res, uint64_t(loss) + lim > 2u * lim};
 }
@@ -295,13 +276,15 @@ ZELO_ALWAYS_INLINE constexpr bool gtr(zelo_t a, zelo_t b) { Aligned p = align_pa
 ZELO_ALWAYS_INLINE constexpr bool leq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x <= p.y; }
 ZELO_ALWAYS_INLINE constexpr bool geq(zelo_t a, zelo_t b) { Aligned p = align_pair(a, b); return p.x >= p.y; }
 
-// The fraction bits of a: 2^(31 - iwl) - 1, none from word length 31 on.
-ZELO_INLINE constexpr uint32_t frac_mask(zelo_t a) { return shr(0x7fffffffu, a.iwl); }
+// The fraction bits of a mantissa at word length iwl (anything up to 65535):
+// 2^(31 - iwl) - 1, none from word length 31 on.
+template <class W>
+ZELO_INLINE constexpr uint32_t frac_mask(W iwl) { return low_mask31(iwl); }
 
 // Signed fractional mantissa: the low 31 - iwl bits of |mant| with the sign of
 // mant (truncation toward zero). The mantissa -2^31 has no low bits set: 0.
 ZELO_INLINE constexpr int32_t frac_mant(zelo_t a) {
-    return apply_sign(mag(a.mant) & frac_mask(a), a.mant < 0);
+    return apply_sign(mag(a.mant) & frac_mask(a.iwl), a.mant < 0);
 }
 ZELO_INLINE constexpr zelo_t frac(zelo_t a) {
     zelo_t r = rec(frac_mant(a), a.iwl, a.err);

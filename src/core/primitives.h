@@ -1,12 +1,13 @@
 // Integer primitives that know nothing of the record: leading-zero count,
 // shifts defined for every distance, magnitudes, 32 x 32 -> 64 products, the
 // 64/32 quotient, the integer square root, each with a path for cores without
-// the instruction (ARMv6-M) that ZELO_PORTABLE_* selects on any machine; and
-// the select pick() with kSpeculativeCore, which say how a choice on data is
-// best made on the target. Everything here is inline and free of undefined
-// behaviour.
+// the instruction (ARMv6-M), chosen by the named booleans of core/target.h;
+// and the select pick() for choices on data. Everything here is inline and
+// free of undefined behaviour.
 #ifndef ZELO_CORE_PRIMITIVES_H
 #define ZELO_CORE_PRIMITIVES_H
+
+#include "core/target.h"
 
 #include <stdint.h>
 
@@ -26,6 +27,8 @@
 // size-optimized build for 32-bit ARM also passes every record through memory:
 // inline they make the firmware both smaller and faster.
 #define ZELO_ALWAYS_INLINE inline __attribute__((always_inline))
+// The same for a lambda, between its parameters and its body.
+#define ZELO_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace zelo::detail {
 
@@ -44,14 +47,10 @@ inline __attribute__((always_inline)) constexpr unsigned clz32_soft(uint32_t x) 
 }
 
 // Number of leading zero bits of x; x must not be 0.
-// ZELO_PORTABLE_CLZ selects the ARMv6-M path on any machine.
-#if (defined(__arm__) && !defined(__ARM_FEATURE_CLZ)) || defined(ZELO_PORTABLE_CLZ)
 inline __attribute__((always_inline)) constexpr unsigned clz32(uint32_t x) {
-    return clz32_soft(x);
+    if constexpr (target::has_clz) return unsigned(__builtin_clz(x));
+    else return clz32_soft(x);
 }
-#else
-ZELO_INLINE constexpr unsigned clz32(uint32_t x) { return unsigned(__builtin_clz(x)); }
-#endif
 
 // The full 64-bit product of two 32-bit words from four 16 x 16 -> 32 products,
 // for cores whose only multiply keeps the low 32 bits (ARMv6-M MULS), where a
@@ -85,14 +84,6 @@ inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint3
     uint32_t hi = p11 + (p01 >> 16) + (p10 >> 16) + (mid >> 16);
     uint32_t lo = (mid << 16) | (p00 & 0xffffu);
     return (uint64_t(hi) << 32) | lo;
-}
-
-// The signed product from the unsigned one: a negative factor a (b) stands for
-// a + 2^32 (b + 2^32), so subtract b (a) from the high word once for each.
-inline __attribute__((always_inline)) constexpr int64_t smul32x32_64_soft(int32_t a, int32_t b) {
-    uint64_t u = umul32x32_64_soft(uint32_t(a), uint32_t(b));
-    uint32_t fix = (uint32_t(a >> 31) & uint32_t(b)) + (uint32_t(b >> 31) & uint32_t(a));
-    return int64_t(u - (uint64_t(fix) << 32));
 }
 
 // The signed product from signed upper and unsigned lower halves (a = ah 2^16
@@ -131,34 +122,26 @@ inline __attribute__((always_inline)) constexpr uint64_t smul32x32_64_halves(int
 }
 
 // Products of two 32-bit words, exact in 64 bits.
-// ZELO_PORTABLE_MULTIPLY selects the ARMv6-M path on any machine.
-#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
-    defined(ZELO_PORTABLE_MULTIPLY)
 inline __attribute__((always_inline)) constexpr uint64_t umul64(uint32_t a, uint32_t b) {
-    return umul32x32_64_soft(a, b);
+    if constexpr (target::has_mul64) return uint64_t(a) * b;
+    else return umul32x32_64_soft(a, b);
 }
 inline __attribute__((always_inline)) constexpr int64_t smul64(int32_t a, int32_t b) {
-    return smul32x32_64_soft(a, b);
+    if constexpr (target::has_mul64) return int64_t(a) * b;
+    else return int64_t(smul32x32_64_halves(a, b));
 }
-#else
-ZELO_INLINE constexpr uint64_t umul64(uint32_t a, uint32_t b) { return uint64_t(a) * b; }
-ZELO_INLINE constexpr int64_t smul64(int32_t a, int32_t b) { return int64_t(a) * b; }
-#endif
 
-// The low 32 bits of a * b >> k (toward -inf) for k < 64: the kernels'
-// fixed-point products. On ARMv6-M, whose only multiply keeps the low word, the
-// product comes from four MULS and the shift works on its two words: a 64-bit
-// product and a 64-bit shift by a variable count would be library calls.
-ZELO_ALWAYS_INLINE constexpr int32_t mul_sar(int32_t a, int32_t b, unsigned k) {
-#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
-    defined(ZELO_PORTABLE_MULTIPLY)
-    uint64_t p = smul32x32_64_halves(a, b);
-    uint32_t lo = uint32_t(p), hi = uint32_t(p >> 32);
-    if (k >= 32u) return int32_t(hi) >> (k - 32u);
-    return int32_t((lo >> k) | ((hi << 1) << (31u - k)));   // k = 0: the second term is 0
-#else
-    return int32_t(smul64(a, b) >> k);
-#endif
+// The low 32 bits of v >> k (toward -inf) for k < 64. Without 64-bit shifts
+// by a variable count (ARMv6-M), on v's two words: there the 64-bit shift
+// would be a library call.
+ZELO_ALWAYS_INLINE constexpr int32_t sar64_low(int64_t v, unsigned k) {
+    if constexpr (target::has_shift64) {
+        return int32_t(v >> k);
+    } else {
+        uint32_t lo = uint32_t(uint64_t(v)), hi = uint32_t(uint64_t(v) >> 32);
+        if (k >= 32u) return int32_t(hi) >> (k - 32u);
+        return int32_t((lo >> k) | ((hi << 1) << (31u - k)));   // k = 0: the second term is 0
+    }
 }
 
 // The record product's shifted product beside what it lost: p = ((a >> ib)
@@ -173,8 +156,7 @@ struct ShiftedProduct {
     int64_t loss;
 };
 ZELO_ALWAYS_INLINE constexpr ShiftedProduct mul_sar_loss(int32_t a, int32_t b, unsigned ia, unsigned ib) {
-#if (defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)) || \
-    defined(ZELO_PORTABLE_MULTIPLY)
+    if constexpr (!target::has_mul64) {
     // The pre-shifted factors first, then a b (the word lengths and the
     // factors are then dead), then the pre-shifted product x y = hi:lo and p's
     // low word m, shifted across the two words as in mul_sar.
@@ -187,7 +169,7 @@ ZELO_ALWAYS_INLINE constexpr ShiftedProduct mul_sar_loss(int32_t a, int32_t b, u
     // p 2^31 in two words, the upper one with the sign of x y: 2^30 for +2^31
     uint32_t phi = (m >> 1) | (hi & 0x80000000u);
     return {int32_t(m), int32_t(phi) >= 0x40000000, int64_t(ab - ((uint64_t(phi) << 32) | (m << 31)))};
-#else
+    }
     // q = (a >> ib) (b >> ia) 2^s = p 2^31 plus the 31 - s bits the final shift
     // drops (|q| <= 2^62): p is q >> 31, and p 2^31 is q without its low 31 bits.
     // 64-bit cores pre-shift the sign-extended factors the products take anyway.
@@ -199,41 +181,34 @@ ZELO_ALWAYS_INLINE constexpr ShiftedProduct mul_sar_loss(int32_t a, int32_t b, u
     uint64_t q = uint64_t(pre) << (ia + ib);
     int64_t p = int64_t(q) >> 31;
     return {int32_t(p), p > 0x7fffffff, int64_t(uint64_t(smul64(a, b)) - (q & ~uint64_t(0x7fffffffu)))};
-#endif
 }
 
 // v >> n for n < 32. On ARMv6-M in two words: a 64-bit shift by a variable
 // count is a library call there, and a constant v folds to two word shifts.
 ZELO_INLINE constexpr uint64_t shr64(uint64_t v, unsigned n) {
-#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    if constexpr (target::has_shift64) return v >> n;
     uint32_t hi = uint32_t(v >> 32), lo = uint32_t(v);
     return (uint64_t(hi >> n) << 32) | (lo >> n) | ((hi << 1) << (31u - n));
-#else
-    return v >> n;
-#endif
 }
 
 // v << n for n < 32 (bits above 64 dropped). On ARMv6-M in two words, as shr64.
 ZELO_INLINE constexpr uint64_t shl64(uint64_t v, unsigned n) {
-#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
+    if constexpr (target::has_shift64) return v << n;
     uint32_t hi = uint32_t(v >> 32), lo = uint32_t(v);
     return (uint64_t((hi << n) | ((lo >> 1) >> (31u - n))) << 32) | (lo << n);
-#else
-    return v << n;
-#endif
 }
 
 // |v| > lim for 0 < lim <= 2^62: one add and one unsigned comparison. On
 // ARMv6-M a lim that is a multiple of 2^32 (all but the smallest) takes the
 // upper words alone: v > lim when vh + (vl != 0) > lh, v < -lim when vh < -lh.
 ZELO_ALWAYS_INLINE constexpr bool exceeds(int64_t v, uint64_t lim) {
-#if defined(__arm__) && __ARM_ARCH_ISA_THUMB == 1 && !defined(__ARM_ARCH_ISA_ARM)
-    uint32_t lh = uint32_t(lim >> 32);
-    if (uint32_t(lim) == 0u) {
-        uint32_t vh = uint32_t(uint64_t(v) >> 32);
-        return vh + lh > 2u * lh - (uint32_t(v) != 0u);
+    if constexpr (!target::has_shift64) {
+        uint32_t lh = uint32_t(lim >> 32);
+        if (uint32_t(lim) == 0u) {
+            uint32_t vh = uint32_t(uint64_t(v) >> 32);
+            return vh + lh > 2u * lh - (uint32_t(v) != 0u);
+        }
     }
-#endif
     return uint64_t(v) + lim > 2u * lim;
 }
 
@@ -243,6 +218,17 @@ ZELO_INLINE constexpr int32_t sar(int32_t v, unsigned n) { return v >> (n < 31u 
 
 // Logical right shift for any distance: 32 or more gives 0.
 ZELO_INLINE constexpr uint32_t shr(uint32_t v, unsigned n) { return n < 32u ? v >> n : 0u; }
+
+// The low 31 - n bits set, 2^(31 - n) - 1, for any n (none from 31 on). Cores
+// that speculate cap the shift with a select (n is data, which a branch would
+// mispredict); the others take the cheaper branch.
+// (n's own unsigned type: widening a 16-bit field first costs an instruction.)
+template <class N>
+ZELO_INLINE constexpr uint32_t low_mask31(N n) {
+    static_assert(std::is_unsigned_v<N>);
+    if constexpr (target::speculates) return 0x7fffffffu >> (n < N(31) ? n : N(31));
+    else return shr(0x7fffffffu, unsigned(n));
+}
 
 // |v| as an unsigned number; exact for -2^31 as well. Written with the sign
 // mask rather than a comparison, so that no compiler turns it into a branch
@@ -291,16 +277,6 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
 ZELO_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
     return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
 }
-
-// Whether a branch on data that does not predict costs more than computing
-// both sides and selecting: on cores that speculate (x86-64, AArch64 ...) a
-// mispredicted branch throws away a pipeline's worth of work; Cortex-M predicts
-// nothing and refills its short pipeline in one to three cycles.
-#if defined(__ARM_ARCH_PROFILE) && __ARM_ARCH_PROFILE == 'M'
-inline constexpr bool kSpeculativeCore = false;
-#else
-inline constexpr bool kSpeculativeCore = true;
-#endif
 
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
 // to fit in 32 bits (n >> 32 < d); d != 0. Needs no divide instruction at all;
@@ -416,26 +392,24 @@ __attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, 
 }
 
 // n / d for a quotient known to fit in 32 bits; d != 0.
-// 32-bit ARM has no 64-bit divide instruction: the library's own long division
-// keeps the compiler's 64-bit division helper out. Cores with a 32-bit hardware
-// divide use it for two quotient digits; the others estimate the digits from a
-// reciprocal. ZELO_PORTABLE_DIVISION selects the path without a divide
-// instruction on any machine.
+// Without a 64-bit divide (32-bit ARM), the library's own long division keeps
+// the compiler's 64-bit division helper out: cores with a 32-bit divide use it
+// for two quotient digits, the others estimate the digits from a reciprocal.
 ZELO_INLINE constexpr uint32_t udiv64_32(uint64_t n, uint32_t d) {
-#if defined(__arm__) && defined(__ARM_FEATURE_IDIV) && !defined(ZELO_PORTABLE_DIVISION)
-    return udiv64_32_digits(n, d);
-#elif defined(__arm__) || defined(ZELO_PORTABLE_DIVISION)
-    return udiv64_32_recip(n, d);
-#elif defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (!target::has_divide64) {
+        if constexpr (target::has_divide) return udiv64_32_digits(n, d);
+        else return udiv64_32_recip(n, d);
+    }
+#if defined(__x86_64__) && defined(__GNUC__)
     // The quotient fits in 32 bits, so the 64/32 divide instruction applies;
     // n / d in C++ would be the slower 128/64 one.
-    if (__builtin_is_constant_evaluated()) return uint32_t(n / d);
-    uint32_t q, r;
-    __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(uint32_t(n)), "d"(uint32_t(n >> 32)), "rm"(d));
-    return q;
-#else
-    return uint32_t(n / d);
+    if (!__builtin_is_constant_evaluated()) {
+        uint32_t q, r;
+        __asm__("divl %4" : "=a"(q), "=d"(r) : "a"(uint32_t(n)), "d"(uint32_t(n >> 32)), "rm"(d));
+        return q;
+    }
 #endif
+    return uint32_t(n / d);
 }
 
 // floor(sqrt(m)) for any 64-bit m, by Newton's iteration from above: from an
@@ -507,14 +481,10 @@ ZELO_INLINE constexpr uint32_t isqrt32_digits(uint32_t a) {
     return res;
 }
 
-// floor(sqrt(a)); the same on every path. ZELO_PORTABLE_DIVISION selects the
-// path without a divide instruction on any machine.
+// floor(sqrt(a)); the same on every path.
 ZELO_INLINE constexpr uint32_t isqrt32(uint32_t a) {
-#if (defined(__arm__) && !defined(__ARM_FEATURE_IDIV)) || defined(ZELO_PORTABLE_DIVISION)
-    return isqrt32_digits(a);
-#else
-    return isqrt32_seeded(a);
-#endif
+    if constexpr (target::has_divide) return isqrt32_seeded(a);
+    else return isqrt32_digits(a);
 }
 
 }  // namespace zelo::detail

@@ -17,11 +17,6 @@ ZELO_INLINE constexpr int32_t clear_frac(zelo_t a, uint32_t add, uint32_t mask) 
     return carried ? kMantMax : int32_t(c);
 }
 
-// frac_mask(a) as a select: the word length here is anything up to 65535, and
-// the kernels' form (a branch for 32 and more, which folds away where a word
-// length is known to be smaller) costs the rounding family an instruction.
-ZELO_INLINE constexpr uint32_t unit_frac_mask(zelo_t a) { return 0x7fffffffu >> (a.iwl < 31u ? a.iwl : 31u); }
-
 }  // namespace
 
 extern "C" {
@@ -29,10 +24,10 @@ extern "C" {
 zelo_t zelo_frac(zelo_t a) noexcept { return with_mant(a, uint32_t(frac_mant(a))); }
 
 // Clearing the fraction bits of a two's-complement mantissa rounds toward -inf.
-zelo_t zelo_floor(zelo_t a) noexcept { return with_mant(a, uint32_t(a.mant) & ~unit_frac_mask(a)); }
+zelo_t zelo_floor(zelo_t a) noexcept { return with_mant(a, uint32_t(a.mant) & ~frac_mask(a.iwl)); }
 
 zelo_t zelo_ceil(zelo_t a) noexcept {
-    uint32_t mask = unit_frac_mask(a);
+    uint32_t mask = frac_mask(a.iwl);
     return with_mant(a, uint32_t(clear_frac(a, mask, mask)));
 }
 
@@ -45,7 +40,7 @@ zelo_t zelo_modf(zelo_t a, zelo_t *ipart) noexcept {
 // Halves away from zero: floor(a + 1/2) for a >= 0, ceil(a - 1/2) for a < 0,
 // the latter as floor(a + 1/2 - one step).
 zelo_t zelo_round(zelo_t a) noexcept {
-    uint32_t mask = unit_frac_mask(a);
+    uint32_t mask = frac_mask(a.iwl);
     uint32_t add = (mask + uint32_t(a.mant >= 0)) >> 1;   // half a unit, less one step below 0
     return with_mant(a, uint32_t(clear_frac(a, add, mask)));
 }

@@ -22,7 +22,7 @@ ZELO_INLINE constexpr zelo_t sqrt_kernel(zelo_t a) {
         A >>= 1;
         ++i;
     }
-    zelo_t r = normalize_pos(isqrt32(A), (i + 31u) / 2u, e);
+    zelo_t r = normalize<true>(int32_t(isqrt32(A)), (i + 31u) / 2u, e);
     ZELO_NOTE("the integer root of the mantissa (fraction bits made even), word length (iwl + 31) / 2");
     ZELO_STEP1("sqrt", a, r);
     // Only raw records with word lengths far above 31 leave a root that still

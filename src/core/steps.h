@@ -1,8 +1,8 @@
 // Steps of the general compositions, for zelo-calc --steps. A second
-// compilation of the library with ZELO_STEPS defined takes the general
-// composition everywhere (the fixed evaluations form no intermediate records)
-// and reports every record kernel it runs, and a few named decisions, to a
-// per-thread hook. In libzelo the hooks are empty and every fast path is taken.
+// compilation of the library with ZELO_STEPS defined (and the fixed
+// evaluations left out: ZELO_FIXED_PATHS=0, core/config.h, as they form no
+// intermediate records) reports every record kernel it runs, and a few named
+// decisions, to a per-thread hook. In libzelo the hooks are empty.
 #ifndef ZELO_CORE_STEPS_H
 #define ZELO_CORE_STEPS_H
 
@@ -11,8 +11,6 @@
 namespace zelo::detail {
 
 #if defined(ZELO_STEPS)
-inline constexpr bool kFixedPaths = false;
-
 // What the hook receives: a kernel with its operands and result, or a note
 // (a decision, with a number or a record where it has one).
 struct Step {
@@ -43,7 +41,6 @@ void report_step(const Step &step) noexcept;
 #define ZELO_NOTE_VALUE(text, v) ZELO_REPORT_STEP(text, 0, {}, {}, false, long(v), true)
 #define ZELO_NOTE_RECORD(text, r) ZELO_REPORT_STEP(text, 0, {}, r, true, 0, false)
 #else
-inline constexpr bool kFixedPaths = true;
 #define ZELO_STEP1(op, a, r) ((void)0)
 #define ZELO_STEP2(op, a, b, r) ((void)0)
 #define ZELO_NOTE(text) ((void)0)

@@ -6,7 +6,7 @@
 #ifndef ZELO_EXPLOG_EXP_H
 #define ZELO_EXPLOG_EXP_H
 
-#include "core/kernels.h"
+#include "core/fixed.h"
 
 namespace zelo::detail {
 
@@ -88,63 +88,53 @@ ZELO_INLINE constexpr zelo_t exp_underflow(zelo_t x) { return rec(0, 0, x.err | 
     return sum;
 }
 
-// The first partial sum, c0 * 1, is a constant.
+// The first partial sum, c0 * 1, is a constant; c1 is exactly 1.
 inline constexpr zelo_t exp_sum0 = add(kZero, mul(exp_coef[0], kOne));
-static_assert(exp_sum0.iwl == 1 && exp_sum0.err == 0);
-
-// The word lengths the fixed series is written for: c1 is exactly 1, every
-// later coefficient lies below 1 at word length 0.
-static_assert(exp_coef[1].mant == 0x40000000 && exp_coef[1].iwl == 1);
-static_assert(exp_coef[2].iwl == 0 && exp_coef[3].iwl == 0 && exp_coef[4].iwl == 0 &&
-              exp_coef[5].iwl == 0 && exp_coef[6].iwl == 0 && exp_coef[7].iwl == 0);
+static_assert(exp_coef[1].mant == kOne.mant && exp_coef[1].iwl == kOne.iwl);
 
 // The fixed series takes every fraction 0 < |f| < 1 of exp_eval at a word
 // length up to 30.
 ZELO_INLINE constexpr bool exp_series_fixed_applies(zelo_t f) { return kFixedPaths && f.iwl <= 30u; }
 
-// The same series bit for bit, every word length known: every power f^i
-// (i >= 1) is a product at word length fi + 1 of magnitude at most 1, which
-// normalizes to word length 1 by a shift of fi; c_i f^i for i >= 2 is a product
-// at word length 1 (no room to normalize); the partial sums stay far below
-// 2^30, so no sum saturates.
-ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f) {
-    unsigned fi = f.iwl;
-    int32_t f1 = f.mant >> 1;
-    int32_t p = int32_t(uint32_t(f1) << fi);                  // 1 * f
-    // Each later power p is kept as g = p >> fi (p = g << fi exactly): the next
-    // product (p >> fi) (f >> 1) >> (30 - fi) is then g f1 >> sh, and the term
-    // (c_i >> 1) p >> 30 is (c_i >> 1) g >> sh, with one shift count throughout.
-    int32_t g = f1;
-    unsigned sh = 30u - fi;
-    if (f.mant < 0) {
+// The same series bit for bit at f's word length, every other word length
+// fixed by the value ranges of its steps: every power f^i (i >= 1) has
+// magnitude at most 1 and normalizes to word length 1, and so does every term
+// c_i f^i; the partial sums stay far below 2^30, so no sum saturates.
+static_assert([] {
+    for (int i = 2; i < 8; ++i)
+        if (exp_coef[i].iwl != 0) return false;
+    return true;
+}(), "c2 ... c7 lie below 1 at word length 0");
+
+ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f0) {
+    auto f = fx_at(f0.mant, f0.iwl);
+    auto p = norm<1>(fx_unit{} * f);
+    auto sum0 = fx_of<1>(exp_sum0);
+    if (f0.mant < 0) {
         // The terms alternate in sign and shrink, so every partial sum lies in
-        // (-1, 1]: each sum at word length 2 normalizes back to word length 1.
-        int32_t sm = int32_t(uint32_t((exp_sum0.mant >> 1) + (p >> 1)) << 1);
+        // (-1, 1]: each normalizes back to word length 1.
+        auto sum = norm<1>(sum0 + norm<1>(fx_unit{} * p));
 #pragma GCC unroll 6
         for (int i = 2; i < 8; ++i) {
-            g = mul_sar(g, f1, sh);
-            int32_t t = mul_sar(exp_coef[i].mant >> 1, g, sh);
-            sm = int32_t(uint32_t((sm >> 1) + (t >> 1)) << 1);
+            p = norm<1>(p * f);
+            sum = norm<1>(sum + norm<1>(fx_of<0>(exp_coef[i]) * p));
         }
-        return rec(sm, 1, f.err);
+        return to_rec(sum, f0.err);
     }
     // Here f > 0: every term is positive and the partial sums rise from 1 to
-    // below e. A sum at word length si + 1 (si = 1 or 2, the word length of the
-    // previous one) normalizes to word length 1 below 2 and to 2 from there on.
-    uint32_t v = uint32_t((exp_sum0.mant >> 1) + (p >> 1));   // + c1 f, at word length 2
-    unsigned big = v >> 30;                                   // the sum reached 2
-    uint32_t sm = v << (1u - big);
-    unsigned si = 1u + big;
+    // below e. A sum normalizes to word length 1 below 2 and to 2 from there
+    // on; the word length, held at one above the previous one, says which.
+    auto rise = [](auto s) ZELO_LAMBDA_INLINE {
+        unsigned big = uint32_t(s.m) >> 30;   // 0 or 1
+        return normalized(s, unsigned(s.i) - 1u + big);
+    };
+    auto sum = rise(sum0 + norm<1>(fx_unit{} * p));
 #pragma GCC unroll 6
     for (int i = 2; i < 8; ++i) {
-        g = mul_sar(g, f1, sh);                                // p * f
-        int32_t t = mul_sar(exp_coef[i].mant >> 1, g, sh);    // c_i p
-        v = (sm >> 1) + (uint32_t(t) >> si);                  // sum + t at word length si + 1
-        big = v >> 30;                                        // only while si = 1
-        sm = v << (1u - big);
-        si += big;
+        p = norm<1>(p * f);
+        sum = rise(sum + norm<1>(fx_of<0>(exp_coef[i]) * p));
     }
-    return rec_u(sm, si, f.err);
+    return to_rec(sum, f0.err);
 }
 
 // The one place that chooses the series' evaluation.

@@ -6,7 +6,7 @@
 #ifndef ZELO_EXPLOG_LOG2_H
 #define ZELO_EXPLOG_LOG2_H
 
-#include "core/kernels.h"
+#include "core/fixed.h"
 
 namespace zelo::detail {
 
@@ -18,9 +18,8 @@ inline constexpr zelo_t log2_coef[3] = {
     rec(0x4cab5516, 0),  // 0.5989786488
 };
 
-// The word lengths the fixed series is written for.
-static_assert(log2_coef[0].iwl == 2 && log2_coef[1].iwl == 0 && log2_coef[2].iwl == 0);
-static_assert(kInvSqrt2.iwl == 0 && kHalf.iwl == 0);
+template <int I>
+inline constexpr auto log2_coef_fx = fx_of<log2_coef[I].iwl>(log2_coef[I]);
 
 // Y + series(u) - 1/2, where series(u) = log2(u sqrt2) for u in [0.5, 1):
 // the general composition of kernels, for every record (out of line: rare).
@@ -34,12 +33,6 @@ static_assert(kInvSqrt2.iwl == 0 && kHalf.iwl == 0);
     return sub(y, kHalf);
 }
 
-// The product of two mantissas at word length 1 whose value is below 1 in
-// magnitude: word length 2, normalized back to word length 1.
-ZELO_INLINE constexpr int32_t log2_mul11(int32_t a, int32_t b) {
-    return int32_t(uint32_t((int64_t(a >> 1) * int64_t(b >> 1)) >> 29) << 1);
-}
-
 // The fixed series takes Y = 0 (its error set aside) and u in [0.25, 1) at
 // word length ui <= 24 (where truncation to word length ui + 1 moves
 // u -/+ 1/sqrt2 by less than 2^-5).
@@ -49,35 +42,25 @@ ZELO_INLINE constexpr bool log2_series_fixed_applies(zelo_t y, zelo_t u) {
            (uint32_t(u.mant) >> (31u - ui)) == 0;
 }
 
-// The same bit for bit, every word length of the chain fixed by the value
-// ranges of its steps.
-ZELO_INLINE constexpr zelo_t log2_series_fixed(zelo_t y, zelo_t u) {
-    unsigned ui = u.iwl;
-    // u -/+ 1/sqrt2 at word length ui + 1, in (-0.49, 0.30) and (0.92, 1.71):
-    // both normalize to word length 1.
-    int32_t uh = u.mant >> 1, hh = kInvSqrt2.mant >> (ui + 1u);
-    int32_t num = int32_t(uint32_t(uh - hh) << ui);
-    uint32_t den = uint32_t(uh + hh) << ui;
-    // z = num / den, both at word length 1, |z| < 0.54: word length 1. A divisor
-    // of 1 or more gives the quotient at word length 1; one in [0.92, 1), with one
-    // leading zero at word length 0, at word length 3, normalized to 1.
-    uint32_t q = den >= 0x40000000u ? udiv64_32(uint64_t(mag(num)) << 30, den)
-                                    : udiv64_32(uint64_t(mag(num)) << 28, den) << 2;
-    int32_t z = num < 0 ? int32_t(0u - q) : int32_t(q);
-    int32_t z2 = log2_mul11(z, z);
-    int32_t z3 = log2_mul11(z2, z);
-    int32_t z5 = log2_mul11(log2_mul11(z3, z), z);
-    // c0 z at word length 3, |c0 z| < 1.56: word length 1. c1 z^3 and c2 z^5 at
-    // word length 1 (no room to normalize). Y + c0 z and the next two sums, at
-    // word length 2 and below 1.75 in magnitude, normalize back to word length 1
-    // (Y + c0 z loses nothing: c0 z has its two low bits clear).
-    int32_t t0 = int32_t(uint32_t((int64_t(log2_coef[0].mant >> 1) * (z >> 2)) >> 28) << 2);
-    int32_t t1 = int32_t((int64_t(log2_coef[1].mant >> 1) * z3) >> 30);
-    int32_t t2 = int32_t((int64_t(log2_coef[2].mant >> 1) * z5) >> 30);
-    int32_t s = int32_t(uint32_t((t0 >> 1) + (t1 >> 1)) << 1);
-    s = int32_t(uint32_t((s >> 1) + (t2 >> 1)) << 1);
-    // minus 1/2 at word length 2
-    return normalize31((s >> 1) - (kHalf.mant >> 2), 2, unsigned(y.err) | u.err);
+// The same bit for bit, every word length of the chain but the last fixed by
+// the value ranges of its steps.
+ZELO_INLINE constexpr zelo_t log2_series_fixed(zelo_t y, zelo_t u0) {
+    auto u = fx_at(u0.mant, u0.iwl);
+    auto h = fx_of<0>(kInvSqrt2);
+    auto num = norm<1>(u - h);                         // in (-0.49, 0.30)
+    auto den = norm<1>(u + h);                         // in (0.92, 1.71)
+    // z = num / den, |z| < 0.54: word length 1, from a quotient at word length 1
+    // where the divisor is 1 or more, else at word length 3
+    auto z = fx_of<1>(norm_mant(den) >= kOne.mant ? norm_mant(norm<1>(quot<1, Signs::positive_divisor>(num, den)))
+                                                  : norm_mant(norm<1>(quot<3, Signs::positive_divisor>(num, den))));
+    auto z2 = norm<1>(z * z);
+    auto z3 = norm<1>(z2 * z);
+    auto z5 = norm<1>(norm<1>(z3 * z) * z);
+    // each term and each partial sum below 1.75 in magnitude: word length 1
+    auto sum = norm<1>(fx_of<0>(kZero) + norm<1>(log2_coef_fx<0> * z));
+    sum = norm<1>(sum + norm<1>(log2_coef_fx<1> * z3));
+    sum = norm<1>(sum + norm<1>(log2_coef_fx<2> * z5));
+    return to_rec_general(sum - fx_of<0>(kHalf), unsigned(y.err) | u0.err);
 }
 
 // The one place that chooses the series' evaluation.
@@ -104,19 +87,19 @@ ZELO_INLINE constexpr zelo_t log2_scaled(zelo_t y, zelo_t v) {
     return e - log2_coarse_iwl < 30u - log2_coarse_iwl ? with_bits(r, kUnderflow) : r;
 }
 
-// A negative argument is taken at its true magnitude (abs_exact, so -2^31 too)
+// A negative argument is taken at its true magnitude (abs, so -2^31 too)
 // and marks the result with the domain bit through the accumulator. The
 // magnitude is normalized first: the reduction by its own word length brings
 // only a normalized value into [0.5, 1).
 ZELO_INLINE constexpr zelo_t log2_eval(zelo_t x) {
     zelo_t y = kZero;
     if (x.mant < 0) {
-        x = abs_exact(x);
+        x = abs(x);
         y.err = kDomain;
     }
     unsigned err = unsigned(x.err) | y.err;
     if (eq(x, kZero)) return saturate(true, err | kDomain);     // log2 0: zelo_min
-    zelo_t n = normalize_pos(uint32_t(x.mant), x.iwl, x.err);   // x > 0 here: as normalize(x)
+    zelo_t n = normalize<true>(x.mant, x.iwl, x.err);   // x > 0 here
     ZELO_STEP1("normalize", x, n);
     x = n;
     if (eq(x, kOne)) return rec(0, 0, err);                // log2 +-1: exact zero

@@ -9,7 +9,7 @@ namespace {
 // own 32-bit negation, gives the exponential of -x as every other value does.
 template <bool kCheck = true>
 ZELO_INLINE constexpr zelo_t exp_neg(zelo_t x) {
-    return exp_eval<kCheck>(x.mant == kMantMin ? abs_exact(x) : neg(x));
+    return exp_eval<kCheck>(x.mant == kMantMin ? abs(x) : neg(x));
 }
 
 }  // namespace

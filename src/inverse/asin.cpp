@@ -18,14 +18,14 @@ extern "C" {
 // The exact answers and the domain answer (|x| > 1: zelo_max) carry the
 // argument's bits.
 zelo_t zelo_asin(zelo_t x) noexcept {
-    zelo_t a = abs_exact(x);
+    zelo_t a = abs(x);
     if (gtr(a, kOne)) return saturate(false, x.err | kDomain);
     if (eq(a, kOne)) return with_bits(lss(x, kZero) ? kMinusHalfPi : kHalfPi, x.err);
     return atan_eval(div(x, cofactor(x)));
 }
 
 zelo_t zelo_acos(zelo_t x) noexcept {
-    if (gtr(abs_exact(x), kOne)) return saturate(false, x.err | kDomain);
+    if (gtr(abs(x), kOne)) return saturate(false, x.err | kDomain);
     if (eq(x, kZero)) return with_bits(kHalfPi, x.err);
     if (eq(x, kOne)) return with_bits(kZero, x.err);
     if (eq(x, kMinusOne)) return with_bits(kPi, x.err);

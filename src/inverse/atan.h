@@ -7,7 +7,7 @@
 #ifndef ZELO_INVERSE_ATAN_H
 #define ZELO_INVERSE_ATAN_H
 
-#include "core/kernels.h"
+#include "core/fixed.h"
 
 namespace zelo::detail {
 
@@ -21,8 +21,10 @@ inline constexpr zelo_t atan_q1 = rec(0x54b67f98, 4);        // 10.5891105532646
 inline constexpr zelo_t atan_tan_pi_8 = rec(0x3504f334, 0);  // 0.4142135623842478
 inline constexpr zelo_t atan_tan_3pi_8 = rec(0x4d413ccd, 2); // 2.414213562384248
 
-// The word lengths the fixed kernel is written for.
-static_assert(atan_p0.iwl == 4 && atan_q0.iwl == 4 && atan_p1.iwl == 3 && atan_q1.iwl == 4);
+inline constexpr auto atan_p0_fx = fx_of<atan_p0.iwl>(atan_p0);
+inline constexpr auto atan_p1_fx = fx_of<atan_p1.iwl>(atan_p1);
+inline constexpr auto atan_q0_fx = fx_of<atan_q0.iwl>(atan_q0);
+inline constexpr auto atan_q1_fx = fx_of<atan_q1.iwl>(atan_q1);
 
 // atan(t) for |t| <= tan(pi/8): the general composition of kernels (out of
 // line: rare).
@@ -40,26 +42,17 @@ ZELO_INLINE constexpr bool atan_kernel_fixed_applies(zelo_t t) {
            ((t.iwl == 1 && mag(t.mant) < 0x20000000u) || (t.iwl == 0 && mag(t.mant) < 0x40000000u));
 }
 
-// The same bit for bit for t at word length TI (0 or 1), every word length of
-// the chain fixed by the value ranges of its steps, so each kernel reduces to
-// its shifts and one product.
+// The same bit for bit for t at word length TI (0 or 1): the composition
+// above with every word length fixed by the value ranges of its steps.
 template <unsigned TI>
-ZELO_INLINE constexpr zelo_t atan_kernel_at(zelo_t t) {
-    // t^2 and t^4 below 1/4 at word length 2 TI: they normalize to word length TI.
-    int32_t t2 = int32_t((int64_t(t.mant >> TI) * int64_t(t.mant >> TI)) >> (31u - 2u * TI)) << TI;
-    int32_t t4 = int32_t((int64_t(t2 >> TI) * int64_t(t2 >> TI)) >> (31u - 2u * TI)) << TI;
-    // q1 t^2 at word length TI + 4 and p1 t^2 at TI + 3; their normalization is
-    // undone by the sums with q0 and p0 at word length 5, which lie in [8, 16):
-    // word length 4, as the sum with t^4 does.
-    int32_t mq = int32_t((int64_t(t2 >> 4) * int64_t(atan_q1.mant >> TI)) >> (27u - TI));
-    int32_t mp = int32_t((int64_t(t2 >> 3) * int64_t(atan_p1.mant >> TI)) >> (28u - TI));
-    uint32_t q = uint32_t((atan_q0.mant >> 1) + (mq >> (1u - TI)) + (t4 >> (5u - TI))) << 1;
-    uint32_t p = uint32_t((atan_p0.mant >> 1) + (mp >> (2u - TI))) << 1;
-    // p / q at word length 4, in (0.82, 1.13): word length 1.
-    uint32_t r = udiv64_32(uint64_t(p) << 27, q) << 3;
-    // t * r at word length TI + 1, |t r| < 1: word length 1.
-    int32_t m = int32_t((int64_t(t.mant >> 1) * int64_t(r >> TI)) >> (30u - TI));
-    return rec_u(uint32_t(m) << TI, 1, t.err);
+ZELO_INLINE constexpr zelo_t atan_kernel_at(zelo_t t0) {
+    auto t = fx_of<TI>(t0);
+    auto t2 = norm<TI>(t * t);                                       // below 1/4
+    auto t4 = norm<TI>(t2 * t2);
+    auto q = norm<4>(norm<4>(within<4>(t2 * atan_q1_fx) + atan_q0_fx) + t4);   // in [12.6, 15.4)
+    auto p = norm<4>(t2 * atan_p1_fx + atan_p0_fx);                  // in [12.6, 14.3)
+    auto r = norm<1>(quot<4, Signs::positive>(p, q));                           // in (0.82, 1.13)
+    return to_rec(norm<1>(t * r), t0.err);                           // |t r| < 1
 }
 
 ZELO_INLINE constexpr zelo_t atan_kernel_fixed(zelo_t t) {
@@ -72,11 +65,11 @@ ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
     return atan_kernel_general(t);
 }
 
-// The mantissa -2^31 is taken at its true magnitude (abs_exact), so every
+// The mantissa -2^31 is taken at its true magnitude (abs), so every
 // argument has the arctangent of its value, and atan(-x) = -atan(x).
 ZELO_INLINE constexpr zelo_t atan_eval(zelo_t x) {
     bool negative = x.mant < 0;
-    zelo_t a = abs_exact(x);
+    zelo_t a = abs(x);
     if (eq(a, kOne)) return with_bits(negative ? neg(kQuarterPi) : kQuarterPi, a.err);   // exactly +-pi/4
     zelo_t r;
     if (leq(a, atan_tan_pi_8)) {

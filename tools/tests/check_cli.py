@@ -3,6 +3,7 @@
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 from fractions import Fraction
@@ -131,6 +132,11 @@ for deep in ["(" * 10000 + "1" + ")" * 10000, "-" * 10000 + "1", "sin(" * 10000 
 rc, out, err = run(["+".join(["1"] * 20000)])
 check(rc == 0 and "= 20000\n" in out, f"long chain: {rc} {err[:200]!r}")
 
+# A byte that is not UTF-8 still gives a line of valid JSON, with U+FFFD for it.
+p = subprocess.run([CALC, "--json"], input=b"1 + \xff\n", capture_output=True, timeout=60)
+obj = json.loads(p.stdout.decode("utf-8"))
+check(p.returncode == 1 and obj["expression"] == "1 + \ufffd" and obj["ok"] is False, f"not UTF-8: {p.stdout!r}")
+
 # Variables and ans last across the arguments and across the lines of stdin.
 rc, out, err = run(["x = 1.5@8", "x * 2", "ans + x"])
 check(rc == 0 and "{0x00c00000, 8, 0}" in out and "= 3\n" in out and "= 4.5\n" in out, f"variables: {rc} {out} {err}")
@@ -154,9 +160,17 @@ check(obj["type"] == "int" and [i["typed"] for i in obj["inputs"]] == ["0.1"], f
 
 # Bad options exit with 2.
 for args in (["--bogus"], ["--points", "5", "1"], ["--accuracy"], ["--accuracy", "d", "--points", "1"],
-             ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"]):
+             ["--accuracy", "d", "1"], ["--points=x", "--accuracy", "d"], ["-"],
+             ["--accuracy", "--json"], ["--accuracy", "-t"]):
     rc, out, err = run(args)
     check(rc == 2 and "zelo-calc:" in err, f"{args}: exit status {rc}, stderr {err!r}")
+# An option right after --accuracy is a forgotten directory, not its name.
+rc, out, err = run(["--accuracy", "--json"])
+check(err.startswith("zelo-calc: --accuracy needs a directory\n"), f"--accuracy --json: {err!r}")
+
+# --version: the header's version and whether line editing is built in.
+rc, out, err = run(["--version"])
+check(rc == 0 and re.fullmatch(r"zelo-calc \d+\.\d+\.\d+ \(line editing: (libedit|none)\)\n", out), f"--version: {out!r}")
 
 # --help documents options, syntax and every function.
 rc, out, err = run(["--help"])

@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 import registry  # noqa: E402
 
-SWEEP, OUT = sys.argv[1], sys.argv[2]
+SWEEP, OUT = os.path.abspath(sys.argv[1]), sys.argv[2]
 UNARY = [f.name for f in registry.swept()]
 SWEPT_TO = {f.name: f.sweep.args[0] for f in registry.swept()}
 BINARY = [f.name for f in registry.paired()]
@@ -117,4 +117,12 @@ assert sub == {"atan", "mul"}, sub
 # A state directory made by another plan is refused, not mixed in.
 p = subprocess.run([SWEEP, "--state", a], capture_output=True, text=True, timeout=60)
 assert p.returncode == 1 and "another plan" in p.stderr, (p.returncode, p.stderr)
+# Bad options exit with 2 before anything is written; an option where a value
+# belongs is a forgotten value, not a directory named after it.
+for args, message in ((["--state", "--plan"], "--state needs a value"), (["--bogus"], "unknown argument '--bogus'"),
+                      (["--state", a, "--threads", "x"], "--threads needs a number"),
+                      (["--plan"], "--state DIR is required")):
+    p = subprocess.run([SWEEP, *args], capture_output=True, text=True, timeout=60, cwd=OUT)
+    assert p.returncode == 2 and p.stderr.startswith("zelo-sweep: " + message + "\nUsage:"), (args, p.stderr)
+assert not os.path.exists(os.path.join(OUT, "--plan"))
 print(f"zelo-sweep reduced: {len(rows)} CSV rows, resumed run identical to a single one")

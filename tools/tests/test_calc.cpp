@@ -694,17 +694,16 @@ const DecimalCase kDecimalCases[] = {
     {R(0x7fffffff, 0), "0.9999999995343387126922607421875"},
     {R(0x6487ed51, 2), "3.14159265346825122833251953125"},
     {R(0x15555554, 1), "0.3333333320915699005126953125"},
-    {R(1, 40), "512"},
-    {R(0x7fffffff, 62), "4611686016279904256"},
+    // beyond word length 31: the mantissa times a power of two
+    {R(1, 40), "1*2^9"},
+    {R(0x7fffffff, 62), "2147483647*2^31"},
+    {R(0x40000000, 65535), "1073741824*2^65504"},
+    {R(0xfffffffe, 33, 1), "-2*2^2"},
 };
 
 TEST(Calc, ExactDecimal) {
     for (const auto &c : kDecimalCases)
         EXPECT_EQ(zelo_calc::exact_decimal(c.rec), c.text) << show(c.rec);
-    // Huge word lengths (only raw records make them) are shortened: 2^30 * 2^65504.
-    std::string big = zelo_calc::exact_decimal(R(0x40000000, 65535));
-    EXPECT_EQ(big.substr(0, 6), "~5.008") << big;
-    EXPECT_EQ(big.substr(big.size() - 7), "e+19727") << big;
 }
 
 TEST(Calc, TextReportShowsRecordBitsAndError) {
@@ -800,4 +799,21 @@ TEST(Calc, StepsInTextAndJson) {
     std::string j = zelo_calc::format_json("exp(10.5)", v, &trace);
     EXPECT_NE(j.find("\"steps\": [{\"step\": \"frac\""), std::string::npos) << j;
     EXPECT_NE(j.find("{\"step\": \"integer part k\", \"value\": 10}"), std::string::npos) << j;
+}
+
+// The strings of the JSON reports: escapes, UTF-8 kept, other bytes as U+FFFD.
+TEST(Calc, JsonStrings) {
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"sin(1.0)", R"j("sin(1.0)")j"},
+        {"a\"b\\c", R"j("a\"b\\c")j"},
+        {"\t\n\r", R"j("\t\n\r")j"},
+        {std::string("\0\x01\x1f", 3), R"j("\u0000\u0001\u001f")j"},
+        {"\xcf\x80 + 1", "\"\xcf\x80 + 1\""},
+        {"1 + \xff", "\"1 + \xef\xbf\xbd\""},  // not UTF-8
+        {"x\xcf", "\"x\xef\xbf\xbd\""},        // a sequence cut short at the end
+        {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\""}, // an overlong encoding
+    };
+    for (const auto &c : cases) EXPECT_EQ(zelo_calc::json_string(c.in), c.want) << c.in;
 }
