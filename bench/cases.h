@@ -54,17 +54,21 @@ inline __attribute__((always_inline)) double dep(double x, double prev, uint64_t
 #endif
 }
 
+// One stream of each kind, seeded 1, 2, ... in the registry's order, and a
+// second operand stream (seed 7, after the first one's 6).
+inline constexpr uint64_t seed_of(Kind k) { return uint64_t(k) + 1 + (k > Kind::operand ? 1 : 0); }
 struct Streams {
-    Stream angle = make_stream(Kind::angle, 1);
-    Stream exparg = make_stream(Kind::exparg, 2);
-    Stream logarg = make_stream(Kind::logarg, 3);
-    Stream unit = make_stream(Kind::unit, 4);
-    Stream sqrtarg = make_stream(Kind::sqrtarg, 5);
-    Stream opa = make_stream(Kind::operand, 6);
+#define ZBENCH_STREAM(kind, draw) Stream kind = make_stream(Kind::kind, seed_of(Kind::kind));
+    ZELO_STREAMS(ZBENCH_STREAM)
+#undef ZBENCH_STREAM
     Stream opb = make_stream(Kind::operand, 7);
-    Stream powbase = make_stream(Kind::powbase, 8);
-    Stream powexp = make_stream(Kind::powexp, 9);
-    Stream hyparg = make_stream(Kind::hyparg, 10);
+
+    const Stream &of(Kind k) const {
+#define ZBENCH_MEMBER(kind, draw) &Streams::kind,
+        static constexpr const Stream Streams::*members[] = {ZELO_STREAMS(ZBENCH_MEMBER)};
+#undef ZBENCH_MEMBER
+        return this->*members[int(k)];
+    }
 };
 
 enum class Peer { zelo, fixmath, dbl };
@@ -83,9 +87,9 @@ struct Case {
 
 // Empty loops of every baseline: the same loads and sinks, no call.
 inline void empty_loops(const Streams &s, const std::function<void(Baseline, std::function<void()>)> &add) {
-    const zelo_t *za = s.opa.z.data(), *zb = s.opb.z.data();
-    const int32_t *qa = s.opa.q.data(), *qb = s.opb.q.data();
-    const double *da = s.opa.d.data(), *db = s.opb.d.data();
+    const zelo_t *za = s.operand.z.data(), *zb = s.opb.z.data();
+    const int32_t *qa = s.operand.q.data(), *qb = s.opb.q.data();
+    const double *da = s.operand.d.data(), *db = s.opb.d.data();
     add(Baseline::unary_rec, [=] { for (int i = 0; i < kStream; ++i) sink(za[i]); });
     add(Baseline::binary_rec, [=] { for (int i = 0; i < kStream; ++i) { sink(za[i]); sink(zb[i]); } });
     add(Baseline::unary_int, [=] { for (int i = 0; i < kStream; ++i) sink(qa[i]); });
@@ -94,26 +98,16 @@ inline void empty_loops(const Streams &s, const std::function<void(Baseline, std
     add(Baseline::binary_dbl, [=] { for (int i = 0; i < kStream; ++i) { sink(da[i]); sink(db[i]); } });
 }
 
-// The inputs of a row, for zelo and its peers alike: the elementary functions
-// take the stream of their argument range, every other row two operands.
+// The inputs of a row, for zelo and its peers alike: the registry's streams
+// of the function (the elementary functions take the stream of their argument
+// range), the two operand streams for any other row.
 struct Operands {
     const Stream *a, *b;
 };
 inline Operands operands(const Streams &s, std::string_view row) {
-    static const struct {
-        std::string_view row;
-        const Stream Streams::*a;
-    } ranges[] = {
-        {"sqrt", &Streams::sqrtarg}, {"sin", &Streams::angle},   {"cos", &Streams::angle},
-        {"tan", &Streams::angle},    {"asin", &Streams::unit},   {"acos", &Streams::unit},
-        {"exp", &Streams::exparg},   {"log2", &Streams::logarg}, {"log", &Streams::logarg},
-        {"log10", &Streams::logarg}, {"sinh", &Streams::hyparg}, {"cosh", &Streams::hyparg},
-        {"tanh", &Streams::hyparg},
-    };
-    if (row == "pow") return {&s.powbase, &s.powexp};
-    for (const auto &r : ranges)
-        if (r.row == row) return {&(s.*r.a), &s.opb};
-    return {&s.opa, &s.opb};
+    const zelo_registry::Function *f = zelo_registry::find(row);
+    if (!f) return {&s.operand, &s.opb};
+    return {&s.of(f->a), f->b == Kind::operand ? &s.opb : &s.of(f->b)};
 }
 
 // One measured loop per shape of the interface list (zelo_functions.h). The
@@ -240,18 +234,8 @@ inline void S_PD(const Add &add, int (*f)(zelo_t *, double), Operands in) {
 }
 }  // namespace loops
 
-// The peers, by row: the same inputs through libfixmath and glibc double.
-struct UnaryDouble {
-    const char *row;
-    double (*f)(double);
-};
-inline const UnaryDouble kUnaryDouble[] = {
-    {"sqrt", std::sqrt}, {"sin", std::sin},     {"cos", std::cos},     {"tan", std::tan},
-    {"atan", std::atan}, {"asin", std::asin},   {"acos", std::acos},   {"exp", std::exp},
-    {"log2", std::log2}, {"log", std::log},     {"log10", std::log10}, {"sinh", std::sinh},
-    {"cosh", std::cosh}, {"tanh", std::tanh},   {"floor", std::floor}, {"ceil", std::ceil},
-    {"round", std::round},
-};
+// The peers, by row: the same inputs through libfixmath and glibc double
+// (the libm functions the registry names as references).
 #if defined(ZELO_BENCH_FIXMATH)
 struct UnaryFixmath {
     const char *row, *name;
@@ -289,27 +273,26 @@ inline std::vector<Case> all_cases(const Streams &s) {
     ZELO_FUNCTIONS(ZBENCH_CASE)
 #undef ZBENCH_CASE
 
-    for (const UnaryDouble &d : kUnaryDouble) {
-        const double *x = operands(s, d.row).a->d.data();
-        v.push_back({d.row, Peer::dbl, d.row, Baseline::unary_dbl, false,
-                     [=, f = d.f] {
-                         auto fn = f;   // locals: not reloaded from the closure after each call
-                         auto xp = x;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
-                     }});
-    }
-    {
-        Operands in = operands(s, "pow");
+    for (const zelo_registry::Function &f : zelo_registry::kFunctions) {
+        Operands in = operands(s, f.name);
         const double *x = in.a->d.data(), *y = in.b->d.data();
-        v.push_back({"pow", Peer::dbl, "pow", Baseline::binary_dbl, false,
-                     [=] {
-                         auto fn = static_cast<double (*)(double, double)>(std::pow);
-                         auto xp = x, yp = y;
-                         for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
-                     }});
+        if (f.libm)
+            v.push_back({f.name, Peer::dbl, f.name, Baseline::unary_dbl, false,
+                         [=, fp = f.libm] {
+                             auto fn = fp;   // locals: not reloaded from the closure after each call
+                             auto xp = x;
+                             for (int i = 0; i < kStream; ++i) sink(fn(xp[i]));
+                         }});
+        if (f.libm2)
+            v.push_back({f.name, Peer::dbl, f.name, Baseline::binary_dbl, false,
+                         [=, fp = f.libm2] {
+                             auto fn = fp;
+                             auto xp = x, yp = y;
+                             for (int i = 0; i < kStream; ++i) sink(fn(xp[i], yp[i]));
+                         }});
     }
     {
-        const double *x = s.opa.d.data();
+        const double *x = s.operand.d.data();
         v.push_back({"frac", Peer::dbl, "modf", Baseline::unary_dbl, false, [=] {
                          const double *xp = x;
                          for (int i = 0; i < kStream; ++i) {
@@ -320,7 +303,7 @@ inline std::vector<Case> all_cases(const Streams &s) {
     }
     // Inline double operators: the operation itself, no call.
     auto DOP = [&](const char *row, const char *name, auto op) {
-        const double *x = s.opa.d.data(), *y = s.opb.d.data();
+        const double *x = s.operand.d.data(), *y = s.opb.d.data();
         v.push_back({row, Peer::dbl, name, Baseline::binary_dbl, false,
                      [=] {
                          for (int i = 0; i < kStream; ++i) {
@@ -404,15 +387,15 @@ inline std::vector<Case> all_cases(const Streams &s) {
         // without libfixmath its names do not exist: the cases vanish unexpanded
 #define FC(...) (void)0
 #endif
-        ZC("add latency", "zelo_add", zelo_add, s.opa, s.opb);
-        FC("add latency", "fix16_sadd", fix16_sadd, s.opa, s.opb);
-        DC("add latency", "double +", [](double a, double b) { return a + b; }, s.opa, s.opb);
-        ZC("mul latency", "zelo_mul", zelo_mul, s.opa, s.opb);
-        FC("mul latency", "fix16_smul", fix16_smul, s.opa, s.opb);
-        DC("mul latency", "double *", [](double a, double b) { return a * b; }, s.opa, s.opb);
-        ZC("div latency", "zelo_div", zelo_div, s.opa, s.opb);
-        FC("div latency", "fix16_sdiv", fix16_sdiv, s.opa, s.opb);
-        DC("div latency", "double /", [](double a, double b) { return a / b; }, s.opa, s.opb);
+        ZC("add latency", "zelo_add", zelo_add, s.operand, s.opb);
+        FC("add latency", "fix16_sadd", fix16_sadd, s.operand, s.opb);
+        DC("add latency", "double +", [](double a, double b) { return a + b; }, s.operand, s.opb);
+        ZC("mul latency", "zelo_mul", zelo_mul, s.operand, s.opb);
+        FC("mul latency", "fix16_smul", fix16_smul, s.operand, s.opb);
+        DC("mul latency", "double *", [](double a, double b) { return a * b; }, s.operand, s.opb);
+        ZC("div latency", "zelo_div", zelo_div, s.operand, s.opb);
+        FC("div latency", "fix16_sdiv", fix16_sdiv, s.operand, s.opb);
+        DC("div latency", "double /", [](double a, double b) { return a / b; }, s.operand, s.opb);
         ZC("sin latency", "zelo_sin", [](zelo_t a, zelo_t) { return zelo_sin(a); }, s.angle, s.angle);
         FC("sin latency", "fix16_sin", [](int32_t a, int32_t) { return fix16_sin(a); }, s.angle, s.angle);
         DC("sin latency", "sin", [](double a, double) { return std::sin(a); }, s.angle, s.angle);

@@ -5,6 +5,7 @@
 #define ZELO_BENCH_STREAMS_H
 
 #include "../tests/splitmix.h"
+#include "../tools/registry.h"
 
 #include <zelo.h>
 
@@ -26,32 +27,18 @@ struct Stream {
     std::vector<int32_t> q;   // Q16.16, rounded to nearest
 };
 
-enum class Kind {
-    angle,     // [0, 2pi): word lengths 1 ... 4
-    exparg,    // [-10, 10]
-    logarg,    // [0.001, 1000], log-uniform
-    unit,      // [-1, 1]
-    sqrtarg,   // [0, 1000]
-    operand,   // [-100, 100], magnitude log-uniform over [0.01, 100]: word lengths 1 ... 8
-    powbase,   // [0.1, 10], log-uniform
-    powexp,    // [-4, 4]
-    hyparg,    // [-5, 5]
-};
+// The argument streams of the registry (include/zelo_registry.h).
+using Kind = zelo_registry::Stream;
 
 inline double draw(Rng &g, Kind k) {
-    switch (k) {
-        case Kind::angle: return 6.283185307179586 * g.uniform();
-        case Kind::exparg: return -10.0 + 20.0 * g.uniform();
-        case Kind::logarg: return 0.001 * std::pow(1e6, g.uniform());
-        case Kind::unit: return -1.0 + 2.0 * g.uniform();
-        case Kind::sqrtarg: return 1000.0 * g.uniform();
-        case Kind::operand: {
-            double m = 0.01 * std::pow(1e4, g.uniform());
+    const zelo_registry::StreamDraw &d = zelo_registry::kStreamDraws[int(k)];
+    switch (d.draw) {
+        case zelo_registry::Draw::uniform: return d.lo + d.span * g.uniform();
+        case zelo_registry::Draw::log: return d.lo * std::pow(d.span, g.uniform());
+        case zelo_registry::Draw::signed_log: {
+            double m = d.lo * std::pow(d.span, g.uniform());
             return (g.next() & 1) ? -m : m;
         }
-        case Kind::powbase: return 0.1 * std::pow(100.0, g.uniform());
-        case Kind::powexp: return -4.0 + 8.0 * g.uniform();
-        case Kind::hyparg: return -5.0 + 10.0 * g.uniform();
     }
     return 0.0;
 }

@@ -184,7 +184,7 @@ ZELO_API zelo_t zelo_tanh(zelo_t x) ZELO_NOEXCEPT;                        /* hyp
  *         0.5 <= x < 4, 0.5 <= |y| < 4: within 8.2e-7 on every sample; elsewhere 4.5e-3 without a bit.
  *   sinh  -8 <= x < 8: within 4.1e-6 (-4 <= x < 4: 2.7e-7); [8, 32): 3.9e-3, and UNDERFLOW
  *         on 8 % of [8, 16) and 99 % of [16, 32); |x| >= 32: an error bit.
- *   cosh  as sinh, with the same figures.
+ *   cosh  -8 <= x < 8: within 4.1e-6; beyond as sinh, with the same figures.
  *   tanh  -4 <= x < 4: within 1.3e-7; 4 <= |x| <= 8: 1.7e-6 (at x = -8), [8, 16): 1.6e-5; |x| >= 16:
  *         exactly +-1, but 75 % of [16, 32) and all above carry an error bit.
  */

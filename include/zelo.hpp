@@ -17,6 +17,7 @@
 #else
 
 #include "zelo.h"
+#include "zelo_functions.h"
 
 #include <cstdint>
 #include <limits>
@@ -224,15 +225,12 @@ inline bool same_record(number a, number b) noexcept {
 }
 
 /* Single-operand operations, rounding and the elementary functions; found by
- * argument-dependent lookup, so sin(x) works without qualification. */
-inline number abs(number a) noexcept { return ::zelo_abs(a.record()); }
+ * argument-dependent lookup, so sin(x) works without qualification. Every
+ * function of zelo.h of one or two records, or of a record and an int, has a
+ * function of the same name here (abs, shl, frac, floor, ..., sqrt, sin, ...,
+ * pow, ..., tanh), drawn from zelo_functions.h; those spelled as operators
+ * above (zelo_neg, zelo_add, zelo_sub, zelo_mul, zelo_div) are left out. */
 inline bool signbit(number a) noexcept { return ::zelo_sign(a.record()) != 0; }
-inline number shl(number a, int n) noexcept { return ::zelo_shl(a.record(), n); }
-inline number shr(number a, int n) noexcept { return ::zelo_shr(a.record(), n); }
-inline number frac(number a) noexcept { return ::zelo_frac(a.record()); }
-inline number floor(number a) noexcept { return ::zelo_floor(a.record()); }
-inline number ceil(number a) noexcept { return ::zelo_ceil(a.record()); }
-inline number round(number a) noexcept { return ::zelo_round(a.record()); }
 /* zelo_modf: the fractional part; the integer part goes to *ipart if not null. */
 inline number modf(number a, number *ipart) noexcept {
     zelo_t ip{};
@@ -240,21 +238,84 @@ inline number modf(number a, number *ipart) noexcept {
     if (ipart) *ipart = ip;
     return f;
 }
-inline number sqrt(number a) noexcept { return ::zelo_sqrt(a.record()); }
-inline number sin(number a) noexcept { return ::zelo_sin(a.record()); }
-inline number cos(number a) noexcept { return ::zelo_cos(a.record()); }
-inline number tan(number a) noexcept { return ::zelo_tan(a.record()); }
-inline number atan(number a) noexcept { return ::zelo_atan(a.record()); }
-inline number asin(number a) noexcept { return ::zelo_asin(a.record()); }
-inline number acos(number a) noexcept { return ::zelo_acos(a.record()); }
-inline number exp(number a) noexcept { return ::zelo_exp(a.record()); }
-inline number log2(number a) noexcept { return ::zelo_log2(a.record()); }
-inline number log(number a) noexcept { return ::zelo_log(a.record()); }
-inline number log10(number a) noexcept { return ::zelo_log10(a.record()); }
-inline number pow(number x, number y) noexcept { return ::zelo_pow(x.record(), y.record()); }
-inline number sinh(number a) noexcept { return ::zelo_sinh(a.record()); }
-inline number cosh(number a) noexcept { return ::zelo_cosh(a.record()); }
-inline number tanh(number a) noexcept { return ::zelo_tanh(a.record()); }
+
+/* ZELO_HPP_OPERATOR_(name) is 1 for the functions spelled as operators, else 0. */
+#define ZELO_HPP_SECOND_(a, b, ...) b
+#define ZELO_HPP_SECOND(...) ZELO_HPP_SECOND_(__VA_ARGS__)
+#define ZELO_HPP_OPERATOR_(name) ZELO_HPP_SECOND(ZELO_HPP_IS_OPERATOR_##name, 0, ~)
+#define ZELO_HPP_IS_OPERATOR_neg ~, 1
+#define ZELO_HPP_IS_OPERATOR_add ~, 1
+#define ZELO_HPP_IS_OPERATOR_sub ~, 1
+#define ZELO_HPP_IS_OPERATOR_mul ~, 1
+#define ZELO_HPP_IS_OPERATOR_div ~, 1
+#define ZELO_HPP_CAT_(a, b) a##b
+#define ZELO_HPP_CAT(a, b) ZELO_HPP_CAT_(a, b)
+#define ZELO_HPP_NAMED_(shape, name) ZELO_HPP_CAT(ZELO_HPP_CAT(ZELO_HPP_##shape, _), ZELO_HPP_OPERATOR_(name))(name)
+#define ZELO_HPP_R_R_0(name) \
+    inline number name(number a) noexcept { return ::zelo_##name(a.record()); }
+#define ZELO_HPP_R_RR_0(name) \
+    inline number name(number a, number b) noexcept { return ::zelo_##name(a.record(), b.record()); }
+#define ZELO_HPP_R_RI_0(name) \
+    inline number name(number a, int n) noexcept { return ::zelo_##name(a.record(), n); }
+#define ZELO_HPP_R_R_1(name)
+#define ZELO_HPP_R_RR_1(name)
+#define ZELO_HPP_R_RI_1(name)
+#define ZELO_HPP_R_R(name) ZELO_HPP_NAMED_(R_R, name)
+#define ZELO_HPP_R_RR(name) ZELO_HPP_NAMED_(R_RR, name)
+#define ZELO_HPP_R_RI(name) ZELO_HPP_NAMED_(R_RI, name)
+#define ZELO_HPP_OTHER(name)
+#define ZELO_HPP_R_RP ZELO_HPP_OTHER
+#define ZELO_HPP_I_R ZELO_HPP_OTHER
+#define ZELO_HPP_I_RR ZELO_HPP_OTHER
+#define ZELO_HPP_I_RE ZELO_HPP_OTHER
+#define ZELO_HPP_L_R ZELO_HPP_OTHER
+#define ZELO_HPP_D_R ZELO_HPP_OTHER
+#define ZELO_HPP_P_P ZELO_HPP_OTHER
+#define ZELO_HPP_S_P ZELO_HPP_OTHER
+#define ZELO_HPP_S_PI ZELO_HPP_OTHER
+#define ZELO_HPP_S_PL ZELO_HPP_OTHER
+#define ZELO_HPP_S_PD ZELO_HPP_OTHER
+#define ZELO_HPP_S_PM ZELO_HPP_OTHER
+#define ZELO_HPP_S_PE ZELO_HPP_OTHER
+#define ZELO_HPP_S_PR ZELO_HPP_OTHER
+#define ZELO_HPP_VISIT(shape, name) ZELO_HPP_##shape(name)
+ZELO_FUNCTIONS(ZELO_HPP_VISIT)
+#undef ZELO_HPP_VISIT
+#undef ZELO_HPP_S_PR
+#undef ZELO_HPP_S_PE
+#undef ZELO_HPP_S_PM
+#undef ZELO_HPP_S_PD
+#undef ZELO_HPP_S_PL
+#undef ZELO_HPP_S_PI
+#undef ZELO_HPP_S_P
+#undef ZELO_HPP_P_P
+#undef ZELO_HPP_D_R
+#undef ZELO_HPP_L_R
+#undef ZELO_HPP_I_RE
+#undef ZELO_HPP_I_RR
+#undef ZELO_HPP_I_R
+#undef ZELO_HPP_R_RP
+#undef ZELO_HPP_OTHER
+#undef ZELO_HPP_R_RI
+#undef ZELO_HPP_R_RR
+#undef ZELO_HPP_R_R
+#undef ZELO_HPP_R_RI_1
+#undef ZELO_HPP_R_RR_1
+#undef ZELO_HPP_R_R_1
+#undef ZELO_HPP_R_RI_0
+#undef ZELO_HPP_R_RR_0
+#undef ZELO_HPP_R_R_0
+#undef ZELO_HPP_NAMED_
+#undef ZELO_HPP_CAT
+#undef ZELO_HPP_CAT_
+#undef ZELO_HPP_IS_OPERATOR_div
+#undef ZELO_HPP_IS_OPERATOR_mul
+#undef ZELO_HPP_IS_OPERATOR_sub
+#undef ZELO_HPP_IS_OPERATOR_add
+#undef ZELO_HPP_IS_OPERATOR_neg
+#undef ZELO_HPP_OPERATOR_
+#undef ZELO_HPP_SECOND
+#undef ZELO_HPP_SECOND_
 
 /*
  * Functions of <cmath> composed from the library's own. Each one merges the

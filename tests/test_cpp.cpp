@@ -3,6 +3,7 @@
 // Built twice, as C++17 and as C++20.
 #include "support.h"
 
+#include <zelo_functions.h>
 #include <zelo_text.hpp>
 
 #include <gtest/gtest.h>
@@ -92,33 +93,60 @@ TEST(Cpp, UnaryFunctionsAreTheCFunctions) {
     using F = zelo_t (*)(zelo_t);
     using G = number (*)(number);
     struct Row { const char *name; G cpp; F c; };
-    const Row rows[] = {
+    // Every one-record function of the interface list under its own name
+    // (zelo.hpp leaves out the ones it spells as operators), then the rest.
+    std::vector<Row> rows;
+    // A row for the function n(x) if the C++ layer has one (argument-dependent lookup).
+    auto named = [&rows](const char *name, F c, auto cpp) {
+        if constexpr (std::is_invocable_v<decltype(cpp), number>) rows.push_back({name, G(cpp), c});
+    };
+#define NAMED_R_R(n) named(#n, zelo_##n, [](auto x) -> decltype(n(x)) { return n(x); });
+#define NAMED_OTHER(n)
+#define NAMED_R_RR NAMED_OTHER
+#define NAMED_R_RI NAMED_OTHER
+#define NAMED_R_RP NAMED_OTHER
+#define NAMED_I_R NAMED_OTHER
+#define NAMED_I_RR NAMED_OTHER
+#define NAMED_I_RE NAMED_OTHER
+#define NAMED_L_R NAMED_OTHER
+#define NAMED_D_R NAMED_OTHER
+#define NAMED_P_P NAMED_OTHER
+#define NAMED_S_P NAMED_OTHER
+#define NAMED_S_PI NAMED_OTHER
+#define NAMED_S_PL NAMED_OTHER
+#define NAMED_S_PD NAMED_OTHER
+#define NAMED_S_PM NAMED_OTHER
+#define NAMED_S_PE NAMED_OTHER
+#define NAMED_S_PR NAMED_OTHER
+#define VISIT(shape, n) NAMED_##shape(n)
+    ZELO_FUNCTIONS(VISIT)
+#undef VISIT
+#undef NAMED_S_PR
+#undef NAMED_S_PE
+#undef NAMED_S_PM
+#undef NAMED_S_PD
+#undef NAMED_S_PL
+#undef NAMED_S_PI
+#undef NAMED_S_P
+#undef NAMED_P_P
+#undef NAMED_D_R
+#undef NAMED_L_R
+#undef NAMED_I_RE
+#undef NAMED_I_RR
+#undef NAMED_I_R
+#undef NAMED_R_RP
+#undef NAMED_R_RI
+#undef NAMED_R_RR
+#undef NAMED_OTHER
+#undef NAMED_R_R
+    rows.insert(rows.end(), {
         {"neg", [](number x) { return -x; }, zelo_neg},
-        {"abs", [](number x) { return abs(x); }, zelo_abs},
-        {"frac", [](number x) { return frac(x); }, zelo_frac},
-        {"floor", [](number x) { return floor(x); }, zelo_floor},
-        {"ceil", [](number x) { return ceil(x); }, zelo_ceil},
-        {"round", [](number x) { return round(x); }, zelo_round},
-        {"sqrt", [](number x) { return sqrt(x); }, zelo_sqrt},
-        {"sin", [](number x) { return sin(x); }, zelo_sin},
-        {"cos", [](number x) { return cos(x); }, zelo_cos},
-        {"tan", [](number x) { return tan(x); }, zelo_tan},
-        {"atan", [](number x) { return atan(x); }, zelo_atan},
-        {"asin", [](number x) { return asin(x); }, zelo_asin},
-        {"acos", [](number x) { return acos(x); }, zelo_acos},
-        {"exp", [](number x) { return exp(x); }, zelo_exp},
-        {"log2", [](number x) { return log2(x); }, zelo_log2},
-        {"log", [](number x) { return log(x); }, zelo_log},
-        {"log10", [](number x) { return log10(x); }, zelo_log10},
-        {"sinh", [](number x) { return sinh(x); }, zelo_sinh},
-        {"cosh", [](number x) { return cosh(x); }, zelo_cosh},
-        {"tanh", [](number x) { return tanh(x); }, zelo_tanh},
         {"unary +", [](number x) { return +x; }, [](zelo_t a) { return a; }},
         {"shl 3", [](number x) { return shl(x, 3); }, [](zelo_t a) { return zelo_shl(a, 3); }},
         {"shr 33", [](number x) { return shr(x, 33); }, [](zelo_t a) { return zelo_shr(a, 33); }},
         {"normalized", [](number x) { return x.normalized(); }, [](zelo_t a) { zelo_min_iwl(&a); return a; }},
         {"clear_errors", [](number x) { return x.clear_errors(); }, [](zelo_t a) { zelo_erremptyset(&a); return a; }},
-    };
+    });
     for (const Row &row : rows) {
         for (zelo_t a : kRecords) {
             SCOPED_TRACE(std::string(row.name) + " of " + to_string(a));

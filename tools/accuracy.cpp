@@ -5,6 +5,7 @@
 #include "calc.h"
 #include "decimal.h"
 #include "envelope.h"
+#include "registry.h"
 
 #include <unistd.h>
 #include <zelo.h>
@@ -21,47 +22,58 @@ namespace zelo_calc {
 
 namespace {
 
-// How the argument axis is drawn and sampled: evenly in x, in log10 x (domains
-// of positive arguments spanning decades), or in sign(x) * log10(1 + |x| / t),
-// linear near 0 and logarithmic beyond t, for domains of both signs.
-enum class Axis { Linear, Log, SymLog };
+// How the argument axis is drawn and sampled (the registry's plot column):
+// evenly in x, in log10 x (domains of positive arguments spanning decades), or
+// in sign(x) * log10(1 + |x| / t), linear near 0 and logarithmic beyond t, for
+// domains of both signs.
+using zelo_registry::Axis;
 constexpr double kSymLogT = 1.0 / 64;
 
+// One plot of the page: a function of the registry with a plot, of one
+// argument or of two with the other one fixed.
 struct Sweep {
-    const char *name;   // id and table name
-    const char *label;  // what is computed
-    double lo, hi;      // argument domain
+    const zelo_registry::Function *fn;
+    const char *name;  // id and table name
+    std::string label; // what is computed
+    double lo, hi;     // argument domain
     Axis axis;
-    const char *unit;   // of the argument, for the axis label
-    zelo_t (*f)(zelo_t);
-    long double (*ref)(long double);
+    const char *unit; // of the argument, for the axis label
+
+    zelo_t fixed() const {
+        zelo_t c;
+        zelo_init_d(&c, fn->plot.operand);
+        return c;
+    }
+    zelo_t f(zelo_t x) const {
+        switch (fn->plot.fixed) {
+        case zelo_registry::Fixed::second: return fn->r_rr(x, fixed());
+        case zelo_registry::Fixed::first: return fn->r_rr(fixed(), x);
+        case zelo_registry::Fixed::none: break;
+        }
+        return fn->r_r(x);
+    }
+    long double ref(long double x) const {
+        const long double c = fn->plot.operand;
+        switch (fn->plot.fixed) {
+        case zelo_registry::Fixed::second: return fn->ref2(x, c);
+        case zelo_registry::Fixed::first: return fn->ref2(c, x);
+        case zelo_registry::Fixed::none: break;
+        }
+        return fn->ref(x);
+    }
 };
 
-zelo_t pow_25(zelo_t x) {
-    zelo_t y;
-    zelo_init_d(&y, 2.5);
-    return zelo_pow(x, y);
-}
-zelo_t recip(zelo_t x) { return zelo_div(zelo_1, x); }
-
-const Sweep kSweeps[] = {
-    {"sin", "sin(x)", -10, 10, Axis::Linear, "radians", zelo_sin, [](long double x) { return std::sin(x); }},
-    {"cos", "cos(x)", -10, 10, Axis::Linear, "radians", zelo_cos, [](long double x) { return std::cos(x); }},
-    {"tan", "tan(x)", -1.5, 1.5, Axis::Linear, "radians", zelo_tan, [](long double x) { return std::tan(x); }},
-    {"atan", "atan(x)", -16, 16, Axis::Linear, "", zelo_atan, [](long double x) { return std::atan(x); }},
-    {"asin", "asin(x)", -1, 1, Axis::Linear, "", zelo_asin, [](long double x) { return std::asin(x); }},
-    {"acos", "acos(x)", -1, 1, Axis::Linear, "", zelo_acos, [](long double x) { return std::acos(x); }},
-    {"exp", "exp(x)", -20, 20, Axis::SymLog, "", zelo_exp, [](long double x) { return std::exp(x); }},
-    {"log2", "log2(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log2, [](long double x) { return std::log2(x); }},
-    {"log", "log(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log, [](long double x) { return std::log(x); }},
-    {"log10", "log10(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_log10, [](long double x) { return std::log10(x); }},
-    {"pow", "pow(x, 2.5)", 1.0 / 16, 16, Axis::Log, "", pow_25, [](long double x) { return std::pow(x, 2.5L); }},
-    {"sinh", "sinh(x)", -10, 10, Axis::Linear, "", zelo_sinh, [](long double x) { return std::sinh(x); }},
-    {"cosh", "cosh(x)", -10, 10, Axis::Linear, "", zelo_cosh, [](long double x) { return std::cosh(x); }},
-    {"tanh", "tanh(x)", -8, 8, Axis::Linear, "", zelo_tanh, [](long double x) { return std::tanh(x); }},
-    {"sqrt", "sqrt(x)", 1.0 / 65536, 65536, Axis::Log, "", zelo_sqrt, [](long double x) { return std::sqrt(x); }},
-    {"div", "1 / x", 1.0 / 16, 16, Axis::Log, "", recip, [](long double x) { return 1 / x; }},
-};
+const std::vector<Sweep> kSweeps = [] {
+    std::vector<Sweep> v;
+    for (const auto &f : zelo_registry::kFunctions) {
+        const auto &p = f.plot;
+        if (!p.on) continue;
+        std::string label = p.label ? p.label : f.name;
+        if (!p.label) label.append("(x)");
+        v.push_back({&f, f.name, label, p.lo, p.hi, p.axis, p.unit});
+    }
+    return v;
+}();
 
 double to_axis(Axis a, double x) {
     switch (a) {
@@ -423,7 +435,8 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
         for (const auto &se : r.series) {
             Row row;
             row.function = r.sweep->label;
-            row.domain = "[" + num(r.sweep->lo) + ", " + num(r.sweep->hi) + "]";
+            row.domain = "["; // appended: g++ 12 -O3 warns (-Wrestrict) on "[" + num(...) here
+            row.domain.append(num(r.sweep->lo)).append(", ").append(num(r.sweep->hi)).append("]");
             row.held = series_name(se.w);
             row.samples = std::to_string(se.samples);
             if (se.max_err < 0) {

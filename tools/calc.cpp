@@ -1,6 +1,7 @@
 // Parser and evaluator of zelo-calc expressions.
 #include "calc.h"
 #include "decimal.h"
+#include "registry.h"
 
 #include "core/steps.h"   // the instrumented library's step hook
 
@@ -14,21 +15,16 @@
 
 namespace zelo_calc {
 
-using UnaryFn = zelo_t (*)(zelo_t);
-using BinaryFn = zelo_t (*)(zelo_t, zelo_t);
-using UnaryRef = long double (*)(long double);
-
 // Shape of a named function.
 enum class Shape { Unary, Binary, Shift, IntUnary };
 
+// A named function of the language: a registry row with a zelo-calc name.
 struct Function {
     const char *name;
     Shape shape;
     const char *library; // the library call the trace names
-    UnaryFn unary = nullptr;
-    BinaryFn binary = nullptr;
-    UnaryRef ref = nullptr;
-    const char *args = "x";
+    const char *args;
+    const zelo_registry::Function *row;
 };
 
 struct Constant {
@@ -39,70 +35,51 @@ struct Constant {
 
 namespace {
 
-zelo_t call_norm(zelo_t a) {
-    zelo_min_iwl(&a);
-    return a;
+// The functions of the registry that zelo-calc names, in its order. Their
+// shape says how the call reads: the integer part of zelo_modf (trunc), a
+// normalized copy (norm), a shift count, an int result.
+const std::vector<Function> &functions() {
+    static const std::vector<std::string> libraries = [] {
+        std::vector<std::string> v;
+        for (const auto &f : zelo_registry::kFunctions) v.push_back(std::string("zelo_") + f.name);
+        return v;
+    }();
+    static const std::vector<Function> table = [] {
+        using RS = zelo_registry::Shape;
+        std::vector<Function> v;
+        for (size_t i = 0; i < std::size(zelo_registry::kFunctions); ++i) {
+            const auto &f = zelo_registry::kFunctions[i];
+            if (!f.calc) continue;
+            Shape shape = f.shape == RS::R_RR ? Shape::Binary
+                          : f.shape == RS::R_RI ? Shape::Shift
+                          : f.shape == RS::I_R  ? Shape::IntUnary
+                                                : Shape::Unary; // R_R, R_RP, P_P
+            const char *args = shape == Shape::Binary ? "x, y" : shape == Shape::Shift ? "x, n" : "x";
+            v.push_back({f.calc, shape, libraries[i].c_str(), args, &f});
+        }
+        return v;
+    }();
+    return table;
 }
-zelo_t call_trunc(zelo_t a) {
-    zelo_t ip{};
-    zelo_modf(a, &ip);
-    return ip;
-}
-long double ref_frac(long double x) { return x - std::trunc(x); }
-long double ref_neg(long double x) { return -x; }
-long double ref_same(long double x) { return x; }
-long double ref_log(long double x) { return std::log(x); }
-long double ref_log2(long double x) { return std::log2(x); }
-long double ref_log10(long double x) { return std::log10(x); }
-long double lsin(long double x) { return std::sin(x); }
-long double lcos(long double x) { return std::cos(x); }
-long double ltan(long double x) { return std::tan(x); }
-long double latan(long double x) { return std::atan(x); }
-long double lasin(long double x) { return std::asin(x); }
-long double lacos(long double x) { return std::acos(x); }
-long double lexp(long double x) { return std::exp(x); }
-long double lsqrt(long double x) { return std::sqrt(x); }
-long double lsinh(long double x) { return std::sinh(x); }
-long double lcosh(long double x) { return std::cosh(x); }
-long double ltanh(long double x) { return std::tanh(x); }
-long double labs_(long double x) { return std::fabs(x); }
-long double lfloor(long double x) { return std::floor(x); }
-long double lceil(long double x) { return std::ceil(x); }
-long double lround(long double x) { return std::round(x); }
-long double ltrunc(long double x) { return std::trunc(x); }
 
-const Function kFunctions[] = {
-    {"sin", Shape::Unary, "zelo_sin", zelo_sin, nullptr, lsin},
-    {"cos", Shape::Unary, "zelo_cos", zelo_cos, nullptr, lcos},
-    {"tan", Shape::Unary, "zelo_tan", zelo_tan, nullptr, ltan},
-    {"atan", Shape::Unary, "zelo_atan", zelo_atan, nullptr, latan},
-    {"asin", Shape::Unary, "zelo_asin", zelo_asin, nullptr, lasin},
-    {"acos", Shape::Unary, "zelo_acos", zelo_acos, nullptr, lacos},
-    {"exp", Shape::Unary, "zelo_exp", zelo_exp, nullptr, lexp},
-    {"log", Shape::Unary, "zelo_log", zelo_log, nullptr, ref_log},
-    {"log2", Shape::Unary, "zelo_log2", zelo_log2, nullptr, ref_log2},
-    {"log10", Shape::Unary, "zelo_log10", zelo_log10, nullptr, ref_log10},
-    {"pow", Shape::Binary, "zelo_pow", nullptr, zelo_pow, nullptr, "x, y"},
-    {"sqrt", Shape::Unary, "zelo_sqrt", zelo_sqrt, nullptr, lsqrt},
-    {"sinh", Shape::Unary, "zelo_sinh", zelo_sinh, nullptr, lsinh},
-    {"cosh", Shape::Unary, "zelo_cosh", zelo_cosh, nullptr, lcosh},
-    {"tanh", Shape::Unary, "zelo_tanh", zelo_tanh, nullptr, ltanh},
-    {"abs", Shape::Unary, "zelo_abs", zelo_abs, nullptr, labs_},
-    {"neg", Shape::Unary, "zelo_neg", zelo_neg, nullptr, ref_neg},
-    {"floor", Shape::Unary, "zelo_floor", zelo_floor, nullptr, lfloor},
-    {"ceil", Shape::Unary, "zelo_ceil", zelo_ceil, nullptr, lceil},
-    {"round", Shape::Unary, "zelo_round", zelo_round, nullptr, lround},
-    {"frac", Shape::Unary, "zelo_frac", zelo_frac, nullptr, ref_frac},
-    {"trunc", Shape::Unary, "zelo_modf", call_trunc, nullptr, ltrunc},
-    {"norm", Shape::Unary, "zelo_min_iwl", call_norm, nullptr, ref_same},
-    {"shl", Shape::Shift, "zelo_shl", nullptr, nullptr, nullptr, "x, n"},
-    {"shr", Shape::Shift, "zelo_shr", nullptr, nullptr, nullptr, "x, n"},
-    {"sign", Shape::IntUnary, "zelo_sign"},
-    {"toi", Shape::IntUnary, "zelo_toi"},
-};
+// A one-record call: the function itself, the integer part of zelo_modf, or a
+// normalized copy.
+zelo_t call_unary(const zelo_registry::Function &f, zelo_t a) {
+    if (f.r_rp) {
+        zelo_t ip{};
+        f.r_rp(a, &ip);
+        return ip;
+    }
+    if (f.p_p) {
+        f.p_p(&a);
+        return a;
+    }
+    return f.r_r(a);
+}
+long double ref_unary(const zelo_registry::Function &f, long double x) { return f.r_rp ? std::trunc(x) : f.ref(x); }
 
 const Function *find_function(std::string_view name) {
-    for (const auto &f : kFunctions)
+    for (const auto &f : functions())
         if (name == f.name) return &f;
     return nullptr;
 }
@@ -656,12 +633,10 @@ private:
 } // namespace
 
 bool has_inner_steps(std::string_view f) {
-    static constexpr std::string_view kNames[] = {
-        "zelo_sqrt", "zelo_sin", "zelo_cos", "zelo_tan", "zelo_atan", "zelo_asin", "zelo_acos", "zelo_exp",
-        "zelo_log2", "zelo_log", "zelo_log10", "zelo_pow", "zelo_sinh", "zelo_cosh", "zelo_tanh"};
-    for (std::string_view n : kNames)
-        if (n == f) return true;
-    return false;
+    // the elementary functions of the registry
+    if (f.substr(0, 5) != "zelo_") return false;
+    const zelo_registry::Function *row = zelo_registry::find(f.substr(5));
+    return row && row->elementary;
 }
 
 namespace {
@@ -895,30 +870,28 @@ private:
             case Shape::Unary: {
                 std::optional<StepRecorder> steps;
                 if (inner) steps.emplace(pending_steps_);
-                zelo_t r = f->unary(a.rec);
+                zelo_t r = call_unary(*f->row, a.rec);
                 steps.reset();
-                return record_call(f->library, r, {a.rec}, f->ref(a.ref), f->ref(x),
-                                   f->unary == call_trunc ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
+                return record_call(f->library, r, {a.rec}, ref_unary(*f->row, a.ref), ref_unary(*f->row, x),
+                                   f->row->r_rp ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
             }
             case Shape::Binary: {
                 Value b = eval(*n.args[1]);
                 std::optional<StepRecorder> steps;
                 if (inner) steps.emplace(pending_steps_);
-                zelo_t r = f->binary(a.rec, b.rec);
+                zelo_t r = f->row->r_rr(a.rec, b.rec);
                 steps.reset();
-                return record_call(f->library, r, {a.rec, b.rec}, std::pow(a.ref, b.ref),
-                                   std::pow(x, record_value(b.rec)));
+                return record_call(f->library, r, {a.rec, b.rec}, f->row->ref2(a.ref, b.ref),
+                                   f->row->ref2(x, record_value(b.rec)));
             }
             case Shape::Shift: {
                 int k = n.count & 31; // the library uses the count modulo 32
-                bool left = std::string_view(f->name) == "shl";
-                zelo_t r = left ? zelo_shl(a.rec, n.count) : zelo_shr(a.rec, n.count);
-                return record_call(f->library, r, {a.rec}, std::ldexp(a.ref, left ? k : -k),
-                                   std::ldexp(x, left ? k : -k), {std::to_string(n.count)});
+                zelo_t r = f->row->r_ri(a.rec, n.count);
+                return record_call(f->library, r, {a.rec}, f->row->ref_n(a.ref, k), f->row->ref_n(x, k),
+                                   {std::to_string(n.count)});
             }
             case Shape::IntUnary:
-                if (std::string_view(f->name) == "sign") return int_value("zelo_sign", {a.rec}, zelo_sign(a.rec), a.ref < 0);
-                return int_value("zelo_toi", {a.rec}, zelo_toi(a.rec), std::floor(a.ref));
+                return int_value(f->library, {a.rec}, f->row->i_r(a.rec), f->row->ref(a.ref));
         }
         return {};
     }
@@ -949,7 +922,16 @@ void remember(Session &s, const Parsed &p, const Value &v) {
 const std::vector<FunctionInfo> &function_table() {
     static const std::vector<FunctionInfo> table = [] {
         std::vector<FunctionInfo> t;
-        for (const auto &f : kFunctions) t.push_back({f.name, f.args, f.library});
+        using RS = zelo_registry::Shape;
+        for (const auto &f : functions()) {
+            RS shape = f.row->shape;
+            const char *note = shape == RS::R_RP  ? " (integer part toward zero)"
+                               : shape == RS::P_P  ? " (normalize a copy)"
+                               : shape == RS::R_RI ? " (n an integer literal)"
+                               : shape == RS::I_R  ? " (an int, top level only)"
+                                                   : "";
+            t.push_back({f.name, f.args, f.library, note});
+        }
         return t;
     }();
     return table;

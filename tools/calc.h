@@ -164,11 +164,13 @@ bool has_inner_steps(std::string_view library_name);
 // Stores the result of a parsed line: the variable it assigns and ans.
 void remember(Session &s, const Parsed &p, const Value &v);
 
-// The functions by name, for --help: name, argument list and what it calls.
+// The functions by name, for --help: name, argument list, what it calls and
+// a note on how it reads ("" or "(an int, top level only)").
 struct FunctionInfo {
     const char *name;
     const char *args;
     const char *calls;
+    const char *note;
 };
 const std::vector<FunctionInfo> &function_table();
 

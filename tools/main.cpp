@@ -120,10 +120,7 @@ std::string functions_help() {
         std::string line = "              " + sig;
         line.resize(40, ' ');
         line += f.calls;
-        if (std::string(f.name) == "trunc") line += " (integer part toward zero)";
-        if (std::string(f.name) == "norm") line += " (normalize a copy)";
-        if (std::string(f.name) == "shl" || std::string(f.name) == "shr") line += " (n an integer literal)";
-        if (std::string(f.name) == "sign" || std::string(f.name) == "toi") line += " (an int, top level only)";
+        line += f.note;
         s += line + "\n";
     }
     s.pop_back();

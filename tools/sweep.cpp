@@ -20,6 +20,7 @@
 #include <splitmix.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -58,33 +59,44 @@ struct Unary {
     bool half_pi; // samples include the records next to the multiples of pi/2
 };
 
-// The main domains, swept by default: 0...4 for the circular and inverse
-// functions (asin and acos only up to 1, above which every argument is out of
-// their domain), 0...6 for exp and the hyperbolic functions, and the word
-// lengths whose binade lies in 2^-8 ... 2^16 for sqrt and the logarithms.
-// Beyond unflagged_to every result of today's library carries an error bit
-// (sin, cos, tan from 2^11 on, exp and the hyperbolic functions from 32 on,
-// the logarithms from 2^29 on); error sets only grow, so the list stays
-// enough, and a run that finds a result without an error bit beyond it says so.
-constexpr Unary kUnary[] = {
-    {"sqrt", zelo_sqrt, [](double x) { return std::sqrt(x); }, 16, 31, LegacyUnderflow::Sqrt, false},
-    {"sin", zelo_sin, [](double x) { return std::sin(x); }, 4, 11, LegacyUnderflow::None, true},
-    {"cos", zelo_cos, [](double x) { return std::cos(x); }, 4, 11, LegacyUnderflow::None, true},
-    {"tan", zelo_tan, [](double x) { return std::tan(x); }, 4, 11, LegacyUnderflow::None, true},
-    {"atan", zelo_atan, [](double x) { return std::atan(x); }, 4, 31, LegacyUnderflow::None, false},
-    {"asin", zelo_asin, [](double x) { return std::asin(x); }, 1, 1, LegacyUnderflow::None, false},
-    {"acos", zelo_acos, [](double x) { return std::acos(x); }, 1, 1, LegacyUnderflow::None, false},
-    {"exp", zelo_exp, [](double x) { return std::exp(x); }, 6, 5, LegacyUnderflow::Exp, false},
-    {"log2", zelo_log2, [](double x) { return std::log2(x); }, 16, 29, LegacyUnderflow::None, false},
-    {"log", zelo_log, [](double x) { return std::log(x); }, 16, 29, LegacyUnderflow::None, false},
-    {"log10", zelo_log10, [](double x) { return std::log10(x); }, 16, 29, LegacyUnderflow::None, false},
-    {"sinh", zelo_sinh, [](double x) { return std::sinh(x); }, 6, 5, LegacyUnderflow::Hyperbolic, false},
-    {"cosh", zelo_cosh, [](double x) { return std::cosh(x); }, 6, 5, LegacyUnderflow::Hyperbolic, false},
-    {"tanh", zelo_tanh, [](double x) { return std::tanh(x); }, 6, 5, LegacyUnderflow::Hyperbolic, false},
-};
+// The plans are the registry's (include/zelo_registry.h): the main domains,
+// swept by default, are 0...4 for the circular and inverse functions (asin and
+// acos only up to 1, above which every argument is out of their domain), 0...6
+// for exp and the hyperbolic functions, and the word lengths whose binade lies
+// in 2^-8 ... 2^16 for sqrt and the logarithms. Beyond unflagged_to every
+// result of today's library carries an error bit (sin, cos, tan from 2^11 on,
+// exp and the hyperbolic functions from 32 on, the logarithms from 2^29 on);
+// error sets only grow, so the list stays enough, and a run that finds a
+// result without an error bit beyond it says so.
+// The rows of the registry that pick() selects, made by make().
+template <class Pick, class Make>
+constexpr auto registry_rows(Pick pick, Make make) {
+    constexpr int n = [] {
+        int k = 0;
+        for (const auto &f : zelo_registry::kFunctions) k += Pick{}(f) ? 1 : 0;
+        return k;
+    }();
+    std::array<decltype(make(zelo_registry::kFunctions[0])), n> rows{};
+    int k = 0;
+    for (const auto &f : zelo_registry::kFunctions)
+        if (pick(f)) rows[size_t(k++)] = make(f);
+    return rows;
+}
+
+constexpr auto kUnary = registry_rows([](const zelo_registry::Function &f) { return f.sweep.on; },
+                                      [](const zelo_registry::Function &f) {
+                                          return Unary{f.name,          f.r_r,       f.ref_d,
+                                                       f.sweep.swept_to, f.sweep.unflagged_to, f.sweep.legacy,
+                                                       f.sweep.half_pi};
+                                      });
 constexpr int kNumUnary = int(std::size(kUnary));
-constexpr int kExp = 7;
-static_assert(kUnary[kExp].legacy == LegacyUnderflow::Exp);
+// exp also runs on every integer of every word length.
+constexpr int kExp = [] {
+    for (int i = 0; i < kNumUnary; ++i)
+        if (kUnary[size_t(i)].legacy == LegacyUnderflow::Exp) return i;
+    return -1;
+}();
+static_assert(kExp >= 0);
 
 struct Binary {
     const char *name;
@@ -94,15 +106,14 @@ struct Binary {
     LegacyUnderflow legacy;
 };
 
-const Binary kBinary[] = {
-    {"mul", zelo_mul, [](double a, double b) { return a * b; }, false, LegacyUnderflow::None},
-    {"div", zelo_div, [](double a, double b) { return a / b; }, false, LegacyUnderflow::None},
-    {"pow", zelo_pow, [](double a, double b) { return std::pow(a, b); }, true, LegacyUnderflow::Pow},
-};
+constexpr auto kBinary = registry_rows([](const zelo_registry::Function &f) { return f.pairs.on; },
+                                       [](const zelo_registry::Function &f) {
+                                           return Binary{f.name, f.r_rr, f.ref2_d, f.pairs.positive_first, f.pairs.legacy};
+                                       });
 constexpr int kNumBinary = int(std::size(kBinary));
 constexpr int kNumFunctions = kNumUnary + kNumBinary;
 
-const char *function_name(int i) { return i < kNumUnary ? kUnary[i].name : kBinary[i - kNumUnary].name; }
+const char *function_name(int i) { return i < kNumUnary ? kUnary[size_t(i)].name : kBinary[size_t(i - kNumUnary)].name; }
 
 // Word lengths of the sampled pairs, for both operands.
 const int kPairWordLengths[] = {0, 1, 2, 3, 4, 6, 8, 16, 24, 31};
@@ -1166,7 +1177,7 @@ std::string md_text(const Plan &p, const std::vector<TaskResult> &res, const std
 
     o += "\n## The envelope\n\nEach line: on normalized arguments in the range shown (every word length "
          "that holds them), every result without an error bit is within the bound times max(1, |true value|). "
-         "The bounds are in tools/envelope.h, the header and the README; this run checks them. *measured* is "
+         "The bounds are in include/zelo_registry.h, the header and the README; this run checks them. *measured* is "
          "the largest scaled error there; marked ≥ where a sample contributed to it, when *holds* says only "
          "that no evaluated record exceeds the bound.\n\n"
          "| function | arguments | bound | measured | at | holds | stops being good in |\n"

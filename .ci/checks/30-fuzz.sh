@@ -12,6 +12,8 @@ mkdir -p "$work" build/fuzz/artifacts
 build/fuzz/fuzz/zelo_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ "$work" fuzz/corpus
 mkdir -p build/fuzz/calc_corpus
+# the language's tokens and every function name of the calculator
+{ cat fuzz/calc.dict; python3 tools/registry.py --calc-dict; } > build/fuzz/calc.dict
 build/fuzz/fuzz/zelo_calc_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -dict=fuzz/calc.dict -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/calc- \
+    -dict=build/fuzz/calc.dict -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/calc- \
     build/fuzz/calc_corpus fuzz/calc_corpus

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Cortex-M cycle counter: its timing model against hand-counted loops, then
-# a reduced run of bench/cortex-m (every function and peer on M0 and M4, two
+# a reduced run of bench/cortexm/run (every function and peer on M0 and M4, two
 # arguments each) whose emulated results must equal the debug build's from the
 # test run. About 10 s once the cortex-m0 and cortex-m4 builds exist
 # (62-baremetal makes them).
@@ -9,8 +9,8 @@ cd "$(dirname "$0")/../.."
 bench/cortexm/test_model.py
 host=build/debug/libzelo.so
 if [ -e "${host}" ]; then
-    bench/cortex-m --args 2 --verify "${host}"
+    bench/cortexm/run --args 2 --verify "${host}"
 else
     echo "no ${host} (cmake --workflow --preset test): emulated results not compared"
-    bench/cortex-m --args 2
+    bench/cortexm/run --args 2
 fi

@@ -1,5 +1,5 @@
 /*
- * Firmware for the Cortex-M cycle counter (bench/cortex-m): one wrapper per
+ * Firmware for the Cortex-M cycle counter (bench/cortexm/run): one wrapper per
  * measured function, each reading its arguments from the globals below (which
  * the emulator fills before the call) and storing the result, so the call
  * itself follows the compiler's own calling convention. The emulator counts

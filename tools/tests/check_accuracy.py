@@ -9,9 +9,11 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import registry  # noqa: E402
+
 CALC, OUT = sys.argv[1], sys.argv[2]
-FUNCTIONS = ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10", "pow",
-             "sinh", "cosh", "tanh", "sqrt", "div"]
+FUNCTIONS = [f.name for f in registry.plotted()]
 WORD_LENGTHS = 4
 XHTML = "{http://www.w3.org/1999/xhtml}"
 SVG = "{http://www.w3.org/2000/svg}"
@@ -31,7 +33,7 @@ assert ids == sorted("plot-" + f for f in FUNCTIONS), ids
 # Absolute, ulp and relative error, each a panel with one line per word length;
 # the envelope's bound in the absolute panel of every function that has one.
 PANELS = ["abs", "ulp", "rel"]
-WITH_BOUND = set(FUNCTIONS) - {"pow", "div"}
+WITH_BOUND = {f.name for f in registry.plotted() if f.envelope is not None}
 for s in plots:
     name = s.get("id")[len("plot-"):]
     panels = s.findall(SVG + "g[@class='panel']")
@@ -58,7 +60,11 @@ asin = next(s for s in plots if s.get("id") == "plot-asin")
 assert asin.findall(".//" + SVG + "rect[@class='flag']"), "asin shows no flagged samples"
 
 # Domains that span decades are drawn on a log scale.
-for name in ("log2", "log", "log10", "sqrt", "exp"):
+def axis(f):
+    return f.plot.args[2] if f.plot.tag == "PLOT" else f.plot.args[3]
+
+
+for name in [f.name for f in registry.plotted() if axis(f) in ("Log", "SymLog")]:
     svg = next(s for s in plots if s.get("id") == "plot-" + name)
     assert any("log scale" in (t.text or "") and (t.text or "").startswith("x") for t in svg.iter(SVG + "text")), name
 

@@ -14,9 +14,11 @@ import subprocess
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import registry  # noqa: E402
+
 CALC, OUT = sys.argv[1], sys.argv[2]
-FUNCTIONS = ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10", "pow",
-             "sinh", "cosh", "tanh", "sqrt", "div"]
+FUNCTIONS = [f.name for f in registry.plotted()]
 COLORS = [(0x1f, 0x6f, 0xb4), (0x8e, 0x44, 0xad), (0xe0, 0x79, 0x1a), (0x2a, 0x9d, 0x3a)]
 WIDTH = 1100
 

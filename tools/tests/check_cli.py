@@ -2,10 +2,14 @@
 """zelo-calc as a program: JSON read back, text output, stdin, exit statuses."""
 import json
 import math
+import os
 import re
 import subprocess
 import sys
 from fractions import Fraction
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import registry  # noqa: E402
 
 CALC = sys.argv[1]
 failures = []
@@ -173,8 +177,7 @@ rc, out, err = run(["--help"])
 check(rc == 0, f"--help exit status {rc}")
 for word in ["--trace", "--json", "--accuracy", "--points", "zelo_init_d", "zelo_init_i", "zelo_init_mask",
              "pi", "min", "max", "Exit status", "ans", "1.5@8", "256 levels deep", "line editing"] + \
-        ["sin", "cos", "tan", "atan", "asin", "acos", "exp", "log", "log2", "log10", "pow", "sqrt", "sinh", "cosh",
-         "tanh", "abs", "neg", "floor", "ceil", "round", "frac", "trunc", "shl", "shr"]:
+        registry.calc_names():
     check(word in out, f"--help does not mention {word}")
 
 if failures:

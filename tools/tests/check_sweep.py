@@ -11,11 +11,13 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+import registry  # noqa: E402
+
 SWEEP, OUT = os.path.abspath(sys.argv[1]), sys.argv[2]
-UNARY = ["sqrt", "sin", "cos", "tan", "atan", "asin", "acos", "exp", "log2", "log", "log10",
-         "sinh", "cosh", "tanh"]
-SWEPT_TO = {"sqrt": 16, "sin": 4, "cos": 4, "tan": 4, "atan": 4, "asin": 1, "acos": 1, "exp": 6,
-            "log2": 16, "log": 16, "log10": 16, "sinh": 6, "cosh": 6, "tanh": 6}
+UNARY = [f.name for f in registry.swept()]
+SWEPT_TO = {f.name: f.sweep.args[0] for f in registry.swept()}
+BINARY = [f.name for f in registry.paired()]
 PAIR_WL = 10
 PER_TASK = 8192
 LOG_PAIRS = 4096
@@ -76,7 +78,7 @@ for f in ("sin", "cos", "tan"):
     assert records[(f, "sampled", 12)] >= PER_TASK + 5 + 2 * 32 * 5, f  # next to 64 multiples of pi/2
 for w in range(32):
     assert records.get(("exp", "integers", w)) >= min(2 << w, PER_TASK), w
-for f in ("mul", "div", "pow"):
+for f in BINARY:
     assert sum(1 for r in rows if r["function"] == f and r["kind"] == "pairs") == PAIR_WL * PAIR_WL, f
     lu = [r for r in rows if r["function"] == f and r["kind"] == "log-uniform"]
     assert sum(int(r["records"]) for r in lu) == LOG_PAIRS and all(r["binade_of"] == "true value" for r in lu), f
@@ -96,7 +98,7 @@ assert sum(int(r["flagged"]) for r in sq) >= PER_TASK // 2 - PER_TASK // 16, sq
 
 md = open(os.path.join(OUT, "a.md"), encoding="utf-8").read()
 assert "reduced run" in md and "exhaustive |" not in md
-for f in UNARY + ["mul", "div", "pow"]:
+for f in UNARY + BINARY:
     assert "\n### " + f + "\n" in md, f
     assert "\n| " + f + " | " in md, f  # its row in the summary of silent results
 assert "\n### mul on log-uniform operands\n" in md
