@@ -46,7 +46,9 @@ Options
                      (octant, branch, integer part), in the order they run.
                      The steps come from a second compilation of the library
                      that always takes the general composition of kernels;
-                     its results are libzelo's
+                     its results are libzelo's. Where libzelo takes a fixed
+                     evaluation instead (every word length known at compile
+                     time, the same bits), a note says so
   -j, --json         print one JSON object per expression instead of text
       --accuracy DIR sweep every elementary function, sqrt and division over
                      its domain, with the argument held four ways, against

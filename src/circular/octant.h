@@ -115,7 +115,9 @@ ZELO_INLINE constexpr bool circ_unreduced(zelo_t x) {
     if (x.iwl > 30u || x.mant == kMantMin) return false;
     return shl64(mag(x.mant), x.iwl) <= (uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u;
 }
-ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) { return kFixedPaths && circ_unreduced(x); }
+// (kBuilt = true: whether it would, where the fixed paths are compiled in.)
+template <bool kBuilt = kFixedPaths>
+ZELO_INLINE constexpr bool octant_fixed_applies(zelo_t x) { return kBuilt && circ_unreduced(x); }
 
 // The octant n = floor(4/pi a) and the fraction f the kernels take (1 - f in
 // odd octants, which the sine and the cosine share as d is even), for
@@ -282,6 +284,7 @@ template <bool kBoth>
     bool flip = d == 0 && x.mant < 0;
     // 0 <= a <= 2pi: octant_fixed_applies(a) is a.iwl <= 30
     if (!kFixedPaths || a.iwl > 30u) [[unlikely]] {
+        ZELO_NOTE_FIXED(a.iwl <= 30u);
         zelo_t s = octant_composed(a, d), c = s;
         if constexpr (kBoth) c = octant_composed(a, d + 2u);
         return {flip ? neg(s) : s, c};

@@ -38,10 +38,11 @@ ZELO_INLINE constexpr bool tan_near_pole(zelo_t c, unsigned iwl, bool reduced) {
 // The quotient s / c where the octant evaluation left both at word length 1
 // (every angle its fixed evaluation takes), neither mantissa -2^31, c != 0,
 // and the quotient's word length stays within 31 (|c| above 2^-29).
+template <bool kBuilt = kFixedPaths>
 ZELO_INLINE constexpr bool tan_quotient_fixed_applies(Octant sc) {
     // |s| < 2^31 and 2 <= |c| < 2^31, each one unsigned comparison
     bool mants = (unsigned(mag(sc.s.mant) < 0x80000000u) & unsigned(mag(sc.c.mant) - 2u < 0x7ffffffeu)) != 0u;
-    return kFixedPaths && sc.s.iwl == 1u && sc.c.iwl == 1u && mants;
+    return kBuilt && sc.s.iwl == 1u && sc.c.iwl == 1u && mants;
 }
 
 // The record quotient for those, with both word lengths known to be 1, which

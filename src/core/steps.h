@@ -40,12 +40,17 @@ void report_step(const Step &step) noexcept;
 #define ZELO_NOTE(text) ZELO_REPORT_STEP(text, 0, {}, {}, false, 0, false)
 #define ZELO_NOTE_VALUE(text, v) ZELO_REPORT_STEP(text, 0, {}, {}, false, long(v), true)
 #define ZELO_NOTE_RECORD(text, r) ZELO_REPORT_STEP(text, 0, {}, r, true, 0, false)
+// Where libzelo would take a fixed evaluation instead of the steps that follow.
+#define ZELO_NOTE_FIXED(takes) \
+    ((takes) ? ZELO_NOTE("libzelo takes its fixed evaluation for the steps below: the same bits") \
+             : void(0))
 #else
 #define ZELO_STEP1(op, a, r) ((void)0)
 #define ZELO_STEP2(op, a, b, r) ((void)0)
 #define ZELO_NOTE(text) ((void)0)
 #define ZELO_NOTE_VALUE(text, v) ((void)0)
 #define ZELO_NOTE_RECORD(text, r) ((void)0)
+#define ZELO_NOTE_FIXED(takes) ((void)0)
 #endif
 
 }  // namespace zelo::detail

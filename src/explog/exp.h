@@ -94,7 +94,8 @@ static_assert(exp_coef[1].mant == kOne.mant && exp_coef[1].iwl == kOne.iwl);
 
 // The fixed series takes every fraction 0 < |f| < 1 of exp_eval at a word
 // length up to 30.
-ZELO_INLINE constexpr bool exp_series_fixed_applies(zelo_t f) { return kFixedPaths && f.iwl <= 30u; }
+template <bool kBuilt = kFixedPaths>
+ZELO_INLINE constexpr bool exp_series_fixed_applies(zelo_t f) { return kBuilt && f.iwl <= 30u; }
 
 // The same series bit for bit at f's word length, every other word length
 // fixed by the value ranges of its steps: every power f^i (i >= 1) has
@@ -140,6 +141,7 @@ ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f0) {
 // The one place that chooses the series' evaluation.
 ZELO_INLINE constexpr zelo_t exp_series(zelo_t f) {
     if (exp_series_fixed_applies(f)) [[likely]] return exp_series_fixed(f);
+    ZELO_NOTE_FIXED(exp_series_fixed_applies<true>(f));
     return exp_series_general(f);
 }
 

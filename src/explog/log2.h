@@ -36,9 +36,10 @@ inline constexpr auto log2_coef_fx = fx_of<log2_coef[I].iwl>(log2_coef[I]);
 // The fixed series takes Y = 0 (its error set aside) and u in [0.25, 1) at
 // word length ui <= 24 (where truncation to word length ui + 1 moves
 // u -/+ 1/sqrt2 by less than 2^-5).
+template <bool kBuilt = kFixedPaths>
 ZELO_INLINE constexpr bool log2_series_fixed_applies(zelo_t y, zelo_t u) {
     unsigned ui = u.iwl;
-    return kFixedPaths && y.mant == 0 && y.iwl == 0 && ui <= 24u && u.mant >= (int32_t(1) << (29u - ui)) &&
+    return kBuilt && y.mant == 0 && y.iwl == 0 && ui <= 24u && u.mant >= (int32_t(1) << (29u - ui)) &&
            (uint32_t(u.mant) >> (31u - ui)) == 0;
 }
 
@@ -65,7 +66,10 @@ ZELO_INLINE constexpr zelo_t log2_series_fixed(zelo_t y, zelo_t u0) {
 
 // The one place that chooses the series' evaluation.
 ZELO_INLINE constexpr zelo_t log2_series(zelo_t y, zelo_t u) {
-    if (!log2_series_fixed_applies(y, u)) [[unlikely]] return log2_series_general(y, u);
+    if (!log2_series_fixed_applies(y, u)) [[unlikely]] {
+        ZELO_NOTE_FIXED((log2_series_fixed_applies<true>(y, u)));
+        return log2_series_general(y, u);
+    }
     return log2_series_fixed(y, u);
 }
 

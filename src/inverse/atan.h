@@ -37,8 +37,9 @@ inline constexpr auto atan_q1_fx = fx_of<atan_q1.iwl>(atan_q1);
 }
 
 // The fixed kernel takes |t| < 1/2 at word length 1 or 0.
+template <bool kBuilt = kFixedPaths>
 ZELO_INLINE constexpr bool atan_kernel_fixed_applies(zelo_t t) {
-    return kFixedPaths &&
+    return kBuilt &&
            ((t.iwl == 1 && mag(t.mant) < 0x20000000u) || (t.iwl == 0 && mag(t.mant) < 0x40000000u));
 }
 
@@ -62,6 +63,7 @@ ZELO_INLINE constexpr zelo_t atan_kernel_fixed(zelo_t t) {
 // The one place that chooses the kernel's evaluation.
 ZELO_INLINE constexpr zelo_t atan_kernel(zelo_t t) {
     if (atan_kernel_fixed_applies(t)) [[likely]] return atan_kernel_fixed(t);
+    ZELO_NOTE_FIXED(atan_kernel_fixed_applies<true>(t));
     return atan_kernel_general(t);
 }
 

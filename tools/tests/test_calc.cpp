@@ -774,10 +774,13 @@ TEST(Calc, StepsAreTheKernelsThatRun) {
     }
     // sin(1.0): 4/pi * 1 falls in octant 1, which takes the cosine kernel of 1 - f.
     auto trace = steps_of("sin(1.0)");
+    // Where libzelo takes a fixed evaluation instead, a note says so first.
     std::string ops;
-    for (const auto &st : trace.back().steps)
-        ops += (ops.empty() ? "" : " ") + st.op + (st.has_value ? " " + std::to_string(st.value) : std::string());
-    EXPECT_EQ(ops.substr(0, 33), "abs mul frac octant 1 sub mul mul");
+    for (const auto &st : trace.back().steps) {
+        std::string op = st.op.rfind("libzelo takes its fixed evaluation", 0) == 0 ? "(fixed)" : st.op;
+        ops += (ops.empty() ? "" : " ") + op + (st.has_value ? " " + std::to_string(st.value) : std::string());
+    }
+    EXPECT_EQ(ops.substr(0, 41), "abs (fixed) mul frac octant 1 sub mul mul");
     EXPECT_EQ(trace.back().steps.back().out, trace.back().result);
     // Without --steps, or for a core operation, there are none.
     zelo_calc::Parsed p = zelo_calc::parse("sin(1.0) + 1");
