@@ -14,7 +14,7 @@ int zelo_sign(zelo_t a) noexcept { return a.mant < 0; }
 zelo_t zelo_neg(zelo_t a) noexcept { return neg(a); }
 
 // The mantissa's magnitude modulo 2^32: -2^31 stays.
-zelo_t zelo_abs(zelo_t a) noexcept { return with_mant(a, mag(a.mant)); }
+zelo_t zelo_abs(zelo_t a) noexcept { return rec_u(mag(a.mant), a.iwl, a.err); }
 
 // Only the low five bits of n count; the mantissa wraps modulo 2^32.
 zelo_t zelo_shl(zelo_t a, int n) noexcept {

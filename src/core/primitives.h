@@ -27,8 +27,6 @@
 // size-optimized build for 32-bit ARM also passes every record through memory:
 // inline they make the firmware both smaller and faster.
 #define ZELO_ALWAYS_INLINE inline __attribute__((always_inline))
-// The same for a lambda, between its parameters and its body.
-#define ZELO_LAMBDA_INLINE __attribute__((always_inline))
 
 namespace zelo::detail {
 
@@ -274,7 +272,7 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
 // min(a, b) where which one it is does not predict: the condition marked as
 // a coin toss, which keeps the compiler's conditional move where its cost
 // model would otherwise branch (pick() costs a test more).
-ZELO_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
+ZELO_ALWAYS_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
     return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
 }
 

@@ -107,35 +107,35 @@ static_assert([] {
     return true;
 }(), "c2 ... c7 lie below 1 at word length 0");
 
-ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f0) {
+// The partial sums' word lengths, which the sign of f fixes: for f < 0 the
+// terms alternate in sign and shrink, so every partial sum lies in (-1, 1] and
+// normalizes back to word length 1; for f > 0 they rise from 1 to below e and
+// normalize to word length 1 below 2 and to 2 from there on (held at one above
+// the previous one, the sum's bit 30 says which).
+struct ExpSumsBelowOne {
+    template <class S>
+    ZELO_ALWAYS_INLINE constexpr auto operator()(S s) const { return norm<1>(s); }
+};
+struct ExpSumsRising {
+    template <class S>
+    ZELO_ALWAYS_INLINE constexpr auto operator()(S s) const {
+        return normalized(s, unsigned(s.i) - 1u + (uint32_t(s.m) >> 30));
+    }
+};
+template <class Settle>
+ZELO_ALWAYS_INLINE constexpr zelo_t exp_series_at(zelo_t f0, Settle settle) {
     auto f = fx_at(f0.mant, f0.iwl);
     auto p = norm<1>(fx_unit{} * f);
-    auto sum0 = fx_of<1>(exp_sum0);
-    if (f0.mant < 0) {
-        // The terms alternate in sign and shrink, so every partial sum lies in
-        // (-1, 1]: each normalizes back to word length 1.
-        auto sum = norm<1>(sum0 + norm<1>(fx_unit{} * p));
-#pragma GCC unroll 6
-        for (int i = 2; i < 8; ++i) {
-            p = norm<1>(p * f);
-            sum = norm<1>(sum + norm<1>(fx_of<0>(exp_coef[i]) * p));
-        }
-        return to_rec(sum, f0.err);
-    }
-    // Here f > 0: every term is positive and the partial sums rise from 1 to
-    // below e. A sum normalizes to word length 1 below 2 and to 2 from there
-    // on; the word length, held at one above the previous one, says which.
-    auto rise = [](auto s) ZELO_LAMBDA_INLINE {
-        unsigned big = uint32_t(s.m) >> 30;   // 0 or 1
-        return normalized(s, unsigned(s.i) - 1u + big);
-    };
-    auto sum = rise(sum0 + norm<1>(fx_unit{} * p));
+    auto sum = settle(fx_of<1>(exp_sum0) + norm<1>(fx_unit{} * p));
 #pragma GCC unroll 6
     for (int i = 2; i < 8; ++i) {
         p = norm<1>(p * f);
-        sum = rise(sum + norm<1>(fx_of<0>(exp_coef[i]) * p));
+        sum = settle(sum + norm<1>(fx_of<0>(exp_coef[i]) * p));
     }
     return to_rec(sum, f0.err);
+}
+ZELO_INLINE constexpr zelo_t exp_series_fixed(zelo_t f) {
+    return f.mant < 0 ? exp_series_at(f, ExpSumsBelowOne{}) : exp_series_at(f, ExpSumsRising{});
 }
 
 // The one place that chooses the series' evaluation.
