@@ -50,29 +50,39 @@ inline __attribute__((always_inline)) constexpr unsigned clz32(uint32_t x) {
     else return clz32_soft(x);
 }
 
+// The Thumb-1 (ARMv6-M) block of both products below, one block of 18
+// instructions in five low registers, which the compiler neither spreads among
+// other work nor keeps in stack slots: the halves of a and b (SHIFT: lsrs for
+// unsigned upper halves, asrs for signed ones), the four 16 x 16 products, and
+// the two middle ones entering shifted by 16, each with an add and an add with
+// carry. a and b end as the upper and al as the lower word.
+#define ZELO_THUMB1_PRODUCT(SHIFT, a, b, al)                                                  \
+    do {                                                                                      \
+        uint32_t bl_, t_;                                                                     \
+        asm(".syntax unified\n\t"                                                              \
+            "uxth %[al], %[a]\n\t" SHIFT " %[a], %[a], #16\n\t"   /* a0, a1 */                 \
+            "uxth %[bl], %[b]\n\t" SHIFT " %[b], %[b], #16\n\t"   /* b0, b1 */                 \
+            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"      /* t = a1 b0 */              \
+            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t" /* a1 b1, a0 b1 */           \
+            "muls %[al], %[bl], %[al]\n\t"                         /* a0 b0 */                  \
+            "lsls %[bl], %[t], #16\n\t" SHIFT " %[t], %[t], #16\n\t"                           \
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"                             \
+            "lsls %[bl], %[b], #16\n\t" SHIFT " %[b], %[b], #16\n\t"                           \
+            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"                                  \
+            : [al] "=&l"(al), [bl] "=&l"(bl_), [t] "=&l"(t_), [a] "+l"(a), [b] "+l"(b)          \
+            :                                                                                 \
+            : "cc");                                                                          \
+    } while (0)
+
 // The full 64-bit product of two 32-bit words from four 16 x 16 -> 32 products,
 // for cores whose only multiply keeps the low 32 bits (ARMv6-M MULS), where a
 // 64-bit product would call the general 64 x 64 library multiply. Always
 // inline: out of line it costs nearly as much as that call.
 inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint32_t a, uint32_t b) {
 #if defined(__thumb__) && !defined(__thumb2__)
-    // On Thumb-1 one block of 18 instructions, as smul32x32_64_halves below
-    // (the middle products enter shifted by 16 with an add and an add with carry).
     if (!std::is_constant_evaluated()) {
-        uint32_t al, bl, t;
-        asm(".syntax unified\n\t"
-            "uxth %[al], %[a]\n\tlsrs %[a], %[a], #16\n\t"           // a0, a1
-            "uxth %[bl], %[b]\n\tlsrs %[b], %[b], #16\n\t"           // b0, b1
-            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"          // t = a1 b0
-            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t"    // a1 b1, a0 b1
-            "muls %[al], %[bl], %[al]\n\t"                             // a0 b0
-            "lsls %[bl], %[t], #16\n\tlsrs %[t], %[t], #16\n\t"
-            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"
-            "lsls %[bl], %[b], #16\n\tlsrs %[b], %[b], #16\n\t"
-            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"
-            : [al] "=&l"(al), [bl] "=&l"(bl), [t] "=&l"(t), [a] "+l"(a), [b] "+l"(b)
-            :
-            : "cc");
+        uint32_t al;
+        ZELO_THUMB1_PRODUCT("lsrs", a, b, al);
         return (uint64_t(a) << 32) | al;
     }
 #endif
@@ -86,28 +96,13 @@ inline __attribute__((always_inline)) constexpr uint64_t umul32x32_64_soft(uint3
 
 // The signed product from signed upper and unsigned lower halves (a = ah 2^16
 // + al): the four partial products each fit 32 bits, and the two middle ones
-// enter shifted by 16, each with an add and an add with carry. On Thumb-1
-// (ARMv6-M) one block of 18 instructions in five low registers, which the
-// compiler neither spreads among other work nor keeps in stack slots.
+// enter shifted by 16.
 inline __attribute__((always_inline)) constexpr uint64_t smul32x32_64_halves(int32_t a, int32_t b) {
 #if defined(__thumb__) && !defined(__thumb2__)
     if (!std::is_constant_evaluated()) {
-        uint32_t al, bl, t;
-        asm(".syntax unified\n\t"
-            "uxth %[al], %[a]\n\tasrs %[a], %[a], #16\n\t"           // al, ah
-            "uxth %[bl], %[b]\n\tasrs %[b], %[b], #16\n\t"           // bl, bh
-            "movs %[t], %[a]\n\tmuls %[t], %[bl], %[t]\n\t"          // t = ah bl
-            "muls %[a], %[b], %[a]\n\tmuls %[b], %[al], %[b]\n\t"    // ah bh, al bh
-            "muls %[al], %[bl], %[al]\n\t"                             // al bl
-            "lsls %[bl], %[t], #16\n\tasrs %[t], %[t], #16\n\t"
-            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[t]\n\t"
-            "lsls %[bl], %[b], #16\n\tasrs %[b], %[b], #16\n\t"
-            "adds %[al], %[al], %[bl]\n\tadcs %[a], %[a], %[b]"
-            : [al] "=&l"(al), [bl] "=&l"(bl), [t] "=&l"(t), [a] "+l"(a), [b] "+l"(b)
-            :
-            : "cc");
-        uint32_t lo = al, hi = uint32_t(a);
-        return (uint64_t(hi) << 32) | lo;
+        uint32_t al;
+        ZELO_THUMB1_PRODUCT("asrs", a, b, al);
+        return (uint64_t(uint32_t(a)) << 32) | al;
     }
 #endif
     int32_t ah = a >> 16, bh = b >> 16;
