@@ -202,9 +202,10 @@ ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(F f, CircPowers z) {
 // shift; z enters q0 + z at q0 + 1; the dividend num, held at c0 + 1, moves to
 // the quotient's word length q0 (and its shift 31 - q0) in one 64-bit shift;
 // the quotient at word length q0 normalizes to 1. (Computed from the word
-// lengths at run time, the same steps take a fifth more time.)
+// lengths at run time, the same steps took about 15 % more time on x86-64.
+// Debug builds check every use against the kernel above.)
 struct CircKernelRow {
-    int32_t c0h, c1h, c2h, qh;       // c0 and q0 aligned to their sums, c1 and c2 pre-shifted by z's word length
+    int32_t c0h, c1h, c2h, qh;       // c0, q0 aligned to their sums; c1, c2 pre-shifted by z
     uint8_t zsh, psh, qsh, nsh, rsh; // z's pre-shift, c1 z's shift, z's alignment, the dividend's, the quotient's
 };
 template <class Kern>

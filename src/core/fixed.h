@@ -110,7 +110,9 @@ ZELO_ALWAYS_INLINE constexpr int32_t norm_mant(fx<I, K> a) {
     return int32_t(uint32_t(a.m) << (unsigned(a.i) - unsigned(a.k)));
 }
 template <class I, class K>
-ZELO_ALWAYS_INLINE constexpr zelo_t to_rec(fx<I, K> a, unsigned err = 0) { return rec(norm_mant(a), unsigned(a.k), err); }
+ZELO_ALWAYS_INLINE constexpr zelo_t to_rec(fx<I, K> a, unsigned err = 0) {
+    return rec(norm_mant(a), unsigned(a.k), err);
+}
 
 // v, a's mantissa or its magnitude, aligned to word length w as the kernels
 // align a's normalized form (right, toward -inf): w is at least a's
@@ -147,7 +149,9 @@ ZELO_ALWAYS_INLINE constexpr fx<K, K> frac_nonneg(fx<I, K> a) {
 // A value whose range spans several word lengths, normalized as the general
 // kernels do it, at run time.
 template <class I>
-ZELO_ALWAYS_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) { return normalize(a.m, unsigned(a.i), err); }
+ZELO_ALWAYS_INLINE constexpr zelo_t to_rec_general(fx<I, lazy> a, unsigned err) {
+    return normalize(a.m, unsigned(a.i), err);
+}
 
 // The same value, held as it is, whatever normalize() would make of it (debug
 // checks only).

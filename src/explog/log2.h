@@ -52,8 +52,9 @@ ZELO_INLINE constexpr zelo_t log2_series_fixed(zelo_t y, zelo_t u0) {
     auto den = norm<1>(u + h);                         // in (0.92, 1.71)
     // z = num / den, |z| < 0.54: word length 1, from a quotient at word length 1
     // where the divisor is 1 or more, else at word length 3
-    auto z = fx_of<1>(norm_mant(den) >= kOne.mant ? norm_mant(norm<1>(quot<1, Signs::positive_divisor>(num, den)))
-                                                  : norm_mant(norm<1>(quot<3, Signs::positive_divisor>(num, den))));
+    constexpr Signs kSigns = Signs::positive_divisor;
+    auto z = fx_of<1>(norm_mant(den) >= kOne.mant ? norm_mant(norm<1>(quot<1, kSigns>(num, den)))
+                                                  : norm_mant(norm<1>(quot<3, kSigns>(num, den))));
     auto z2 = norm<1>(z * z);
     auto z3 = norm<1>(z2 * z);
     auto z5 = norm<1>(norm<1>(z3 * z) * z);
