@@ -101,8 +101,12 @@ double zelo_tod(zelo_t a) noexcept {
     return double(a.mant) * scale;
 }
 
+// Cores that do not speculate take the branch around the leading-zero count
+// (in software on ARMv6-M) where nothing can move: word lengths 0 and 1.
 zelo_t *zelo_min_iwl(zelo_t *z) noexcept {
-    if (z) *z = normalize(*z);
+    if (!z) return z;
+    if (!target::speculates && z->iwl <= 1u) return z;
+    *z = normalize(*z);
     return z;
 }
 

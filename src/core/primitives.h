@@ -264,11 +264,12 @@ ZELO_INLINE constexpr T pick(bool c, T a, T b) {
     return c ? a : b;
 }
 
-// min(a, b) where which one it is does not predict: the condition marked as
-// a coin toss, which keeps the compiler's conditional move where its cost
-// model would otherwise branch (pick() costs a test more).
+// min(a, b) where which one it is does not predict: on cores that speculate
+// the condition marked as a coin toss, which keeps the compiler's conditional
+// move where its cost model would otherwise branch (pick() costs a test more).
 ZELO_ALWAYS_INLINE constexpr unsigned min_unpredictable(unsigned a, unsigned b) {
-    return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
+    if constexpr (target::speculates) return __builtin_expect_with_probability(a < b, 1, 0.5) ? a : b;
+    else return a < b ? a : b;
 }
 
 // n / d by shift and subtract, one quotient bit per step, for a quotient known
