@@ -374,10 +374,10 @@ ZELO_ALWAYS_INLINE constexpr QuotOperands<R> quot_operands(fx<I1, K1> a, fx<I2, 
         if constexpr (I1::value > W::value) n = uint64_t(ma) << up;
         else n = uint64_t(ma >> (W::value - I1::value)) << (31u - R::value);
     } else {
-        // the same where a word length is a run-time number, for a dividend
-        // held at w or above it
-        ZELO_FIXED_CHECK(unsigned(w) <= unsigned(a.i));
-        n = uint64_t(ma) << (unsigned(a.i) - unsigned(w) + 31u - unsigned(r));
+        // aligned in 32 bits first: the quotient's shift is then a constant
+        // one where r is (a 64-bit shift by a variable count is a library call
+        // on ARMv6-M)
+        n = uint64_t(uint32_t(at_wl(int32_t(ma), a, w))) << (31u - unsigned(r));
     }
     uint32_t B = uint32_t(at_wl(kSignedB ? int32_t(mag(b.m)) : b.m, b, w));
     return {n, B, kSignedA && (kSignedB ? (a.m ^ b.m) < 0 : a.m < 0), r};
