@@ -194,7 +194,8 @@ template <class I1, class K1, class I2, class K2>
 ZELO_ALWAYS_INLINE constexpr auto operator*(fx<I1, K1> a, fx<I2, K2> b) {
     static_assert(states<K1> && states<K2>, "normalize a factor first (norm)");
     auto s = wl_sum(a.k, b.k);
-    auto pa = pre_shift(a.i, a.k, b.k), pb = pre_shift(b.i, b.k, a.k);
+    auto pa = pre_shift(a.i, a.k, b.k);
+    auto pb = pre_shift(b.i, b.k, a.k);
     auto sh = [&] {
         if constexpr (is_wl<decltype(s)> && is_wl<decltype(pa.left)> && is_wl<decltype(pb.left)>)
             return wl<31u - decltype(s)::value - decltype(pa.left)::value - decltype(pb.left)::value>{};
@@ -282,7 +283,8 @@ ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return norma
 // for sums that stay within word length 31.
 template <bool kSub, class A, class B>
 ZELO_ALWAYS_INLINE constexpr auto addsub_fx(A a, B b) {
-    auto wa = sum_wl(a), wb = sum_wl(b);
+    auto wa = sum_wl(a);
+    auto wb = sum_wl(b);
     // r is max + 1 of the stated word lengths; an operand without one enters
     // below the other's, so a single stated one decides r alone
     auto r = [&] {
