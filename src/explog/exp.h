@@ -10,7 +10,6 @@
 
 namespace zelo::detail {
 
-
 // The polynomial's fitted coefficients c0 ... c7 (not the Taylor ones 1/i!),
 // used exactly as stored: e^f = sum of c_i f^i, summed in rising order.
 inline constexpr zelo_t exp_coef[8] = {
