@@ -12,31 +12,34 @@
 #include <math.h>
 #include <stdint.h>
 
-#define KEEP __attribute__((used, noinline))
+#define KEEP __attribute__((used, noinline, externally_visible))
+/* The globals the emulator reads and writes, which a link with -flto must keep
+ * under their names. */
+#define SHARED __attribute__((used, externally_visible))
 
 /* arguments, written by the emulator */
-volatile float fa[2];
-volatile double da;
+SHARED volatile float fa[2];
+SHARED volatile double da;
 
 /* results, so that no call is dropped */
-volatile float fres;
+SHARED volatile float fres;
 
 #if defined(ZELO_HARNESS_ZELO)
 #include <zelo.h>
 #include <zelo_functions.h>
 
-zelo_t za[2];          /* record operands */
-zelo_t zp;             /* the record pointer functions work on */
-int ia;                /* int operand: shift distance, init_i */
-long la;               /* long operand */
-int32_t ma;            /* mantissa of init_mask */
-uint16_t ea;           /* word length of init_mask, error code */
+SHARED zelo_t za[2];          /* record operands */
+SHARED zelo_t zp;             /* the record pointer functions work on */
+SHARED int ia;                /* int operand: shift distance, init_i */
+SHARED long la;               /* long operand */
+SHARED int32_t ma;            /* mantissa of init_mask */
+SHARED uint16_t ea;           /* word length of init_mask, error code */
 
-volatile zelo_t zres;
-zelo_t *volatile pres;
-volatile int ires;
-volatile long lres;
-volatile double dres;
+SHARED volatile zelo_t zres;
+SHARED zelo_t *volatile pres;
+SHARED volatile int ires;
+SHARED volatile long lres;
+SHARED volatile double dres;
 
 #define CALL_R_R(name)   zres = zelo_##name(za[0]);
 #define CALL_R_RR(name)  zres = zelo_##name(za[0], za[1]);
@@ -58,13 +61,33 @@ volatile double dres;
 
 #define WRAP(shape, name) KEEP void h_zelo_##name(void) { CALL_##shape(name) }
 ZELO_FUNCTIONS(WRAP)
+
+/* What a caller sees (--caller): a loop of LOOP calls over arrays, in the
+ * caller's own code, so that a library linked with -flto can be inlined into
+ * it; l_copy is the same loop with the call replaced by a copy. */
+#define LOOP 16
+SHARED zelo_t lx[LOOP], ly[LOOP];
+SHARED volatile zelo_t lr[LOOP];
+#define LOOP_R_R(name) \
+    KEEP void l_zelo_##name(void) { for (int i = 0; i < LOOP; ++i) lr[i] = zelo_##name(lx[i]); }
+#define LOOP_R_RR(name) \
+    KEEP void l_zelo_##name(void) { for (int i = 0; i < LOOP; ++i) lr[i] = zelo_##name(lx[i], ly[i]); }
+KEEP void l_copy(void) { for (int i = 0; i < LOOP; ++i) lr[i] = lx[i]; }
+LOOP_R_RR(add)
+LOOP_R_RR(sub)
+LOOP_R_RR(mul)
+LOOP_R_RR(div)
+LOOP_R_R(sqrt)
+LOOP_R_R(sin)
+LOOP_R_R(exp)
+LOOP_R_R(log2)
 #endif
 
 #if defined(ZELO_HARNESS_FIXMATH)
 #include <fix16.h>
 
-int32_t qa[2];
-volatile int32_t qres;
+SHARED int32_t qa[2];
+SHARED volatile int32_t qres;
 
 #define FIX1(name) KEEP void h_##name(void) { qres = name(qa[0]); }
 #define FIX2(name) KEEP void h_##name(void) { qres = name(qa[0], qa[1]); }
