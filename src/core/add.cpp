@@ -5,9 +5,9 @@ using namespace zelo::detail;
 
 extern "C" {
 
-zelo_t zelo_add(zelo_t a, zelo_t b) noexcept { return add(a, b); }
+zelo_t zelo_add(zelo_t a, zelo_t b) noexcept { return addsub(a, b, false); }
 
-zelo_t zelo_sub(zelo_t a, zelo_t b) noexcept { return sub(a, b); }
+zelo_t zelo_sub(zelo_t a, zelo_t b) noexcept { return addsub(a, b, true); }
 
 int zelo_sign(zelo_t a) noexcept { return a.mant < 0; }
 
