@@ -171,26 +171,27 @@ struct CosineKernel {
 // A kernel's quotient num / q, num = c0 + c1 z + c2 z^2 (every partial sum in
 // [32, 64): word length 6) and q = q0 + z (in q0's binade), as the operands of
 // its division, which takes q's word length; the quotient lies in (0.69,
-// 1.01]: word length 1. For a kernel's constants as types (SineKernel,
-// CosineKernel) or as numbers read from a table (CircKernelRow).
+// 1.01]: word length 1.
 template <class Kern>
-ZELO_ALWAYS_INLINE constexpr auto circ_quotient(const Kern &k, CircPowers z) {
-    auto num = norm<6>(norm<6>(k.c0 + within<6>(k.c1 * z.z)) + k.c2 * z.z2);
-    auto q = norm(k.q0 + within<1>(z.z), k.q_wl);
-    return quot_operands<Signs::positive>(num, q, k.q_wl, q.k);
+ZELO_ALWAYS_INLINE constexpr auto circ_quotient(CircPowers z) {
+    auto num = norm<6>(norm<6>(Kern::c0 + within<6>(Kern::c1 * z.z)) + Kern::c2 * z.z2);
+    auto q = norm<Kern::q_wl>(Kern::q0 + within<1>(z.z));
+    return quot_operands<Signs::positive>(num, q, Kern::q_wl, q.k);
+}
+
+// The sine kernel's last step: the quotient r at word length 1 times f, below
+// 0.79: word length 1.
+template <class F>
+ZELO_ALWAYS_INLINE constexpr uint32_t circ_times_f(F f, uint32_t r) {
+    return uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
 }
 
 // The kernel at word length 1: the quotient, which the sine kernel then
-// multiplies by f (below 0.79: word length 1).
-template <class Kern, class F>
-ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(const Kern &k, F f, CircPowers z, bool sine) {
-    uint32_t r = uint32_t(norm_mant(norm<1>(quot(circ_quotient(k, z)))));
-    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(r)))));
-    return pick(sine, fr, r);
-}
+// multiplies by f.
 template <class Kern, class F>
 ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel(F f, CircPowers z) {
-    return circ_kernel(Kern{}, f, z, Kern::sine);
+    uint32_t r = uint32_t(norm_mant(norm<1>(quot(circ_quotient<Kern>(z)))));
+    return pick(Kern::sine, circ_times_f(f, r), r);
 }
 
 // The same kernel for cores that speculate, with the kernel read from a table
@@ -228,8 +229,7 @@ ZELO_ALWAYS_INLINE constexpr uint32_t circ_kernel_read(F f, CircPowers z, bool s
     uint32_t numh = uint32_t(k.c0h + t1 + t2);                // num at word length r
     uint32_t q = uint32_t(k.qh + (z.z.m >> k.qsh)) << 1;      // q0 + z, normalized
     uint32_t qt = udiv64_32(uint64_t(numh) << k.nsh, q) << k.rsh;
-    uint32_t fr = uint32_t(norm_mant(norm<1>(f * fx_of<1>(int32_t(qt)))));
-    return pick(sine, fr, qt);
+    return pick(sine, circ_times_f(f, qt), qt);
 }
 
 // The kernel of octant m (first) and, when kBoth, that of octant m + 2 (second;

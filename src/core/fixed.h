@@ -160,6 +160,15 @@ ZELO_ALWAYS_INLINE constexpr zelo_t held_normalized(fx<I, K> a) { return normali
 template <class S, class K, class Sh>
 ZELO_ALWAYS_INLINE constexpr int32_t narrow(fprod<S, K, Sh> a) { return sar64_low(a.p, unsigned(a.sh)); }
 
+// What the general kernel holds for an operand (debug checks only).
+template <class I, class K>
+ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fx<I, K> a) {
+    if constexpr (states<K>) return to_rec(a);
+    else return held_normalized(a);
+}
+template <class S, class K, class Sh>
+ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize(narrow(a), unsigned(a.s), 0); }
+
 // A factor's pre-shift: its normalized mantissa, held << (i - k), shifted
 // right by the other factor's word length ko, as the held mantissa shifted
 // left by .up, right by .right and left by .left, which the product's own
@@ -205,7 +214,7 @@ ZELO_ALWAYS_INLINE constexpr auto operator*(fx<I1, K1> a, fx<I2, K2> b) {
     int32_t x = int32_t(uint32_t(a.m) << unsigned(pa.up)) >> unsigned(pa.right);
     int32_t y = int32_t(uint32_t(b.m) << unsigned(pb.up)) >> unsigned(pb.right);
     fprod<decltype(s), lazy, decltype(sh)> r{smul64(x, y), s, sh};
-    ZELO_FIXED_CHECK(rec_eq(normalize(narrow(r), unsigned(s), 0), product(to_rec(a), to_rec(b))));
+    ZELO_FIXED_CHECK(rec_eq(general_of(r), product(to_rec(a), to_rec(b))));
     return r;
 }
 
@@ -236,7 +245,7 @@ ZELO_ALWAYS_INLINE constexpr fx<I, atmost<B>> within(fx<I, K> a) {
 }
 template <unsigned B, class S, class K, class Sh>
 ZELO_ALWAYS_INLINE constexpr fprod<S, atmost<B>, Sh> within(fprod<S, K, Sh> a) {
-    ZELO_FIXED_CHECK(normalize(narrow(a), unsigned(a.s), 0).iwl <= B);
+    ZELO_FIXED_CHECK(general_of(a).iwl <= B);
     return {a.p, a.s, a.sh};
 }
 
@@ -269,15 +278,6 @@ template <class T>
 inline constexpr bool states_wl = false;
 template <class I, class K>
 inline constexpr bool states_wl<fx<I, K>> = states<K>;
-
-// What the general kernel holds for an operand (debug checks only).
-template <class I, class K>
-ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fx<I, K> a) {
-    if constexpr (states<K>) return to_rec(a);
-    else return held_normalized(a);
-}
-template <class S, class K, class Sh>
-ZELO_ALWAYS_INLINE constexpr zelo_t general_of(fprod<S, K, Sh> a) { return normalize(narrow(a), unsigned(a.s), 0); }
 
 // The sum rule (addsub()): word length max + 1, both operands aligned to it;
 // for sums that stay within word length 31.
@@ -329,11 +329,6 @@ ZELO_ALWAYS_INLINE constexpr fx<I, unsigned> norm(fx<I, K0> a, unsigned k) {
     ZELO_FIXED_CHECK(rec_eq(held_normalized(a), to_rec(r)));
     return r;
 }
-template <class S, class K0, class Sh>
-ZELO_ALWAYS_INLINE constexpr auto norm(fprod<S, K0, Sh> a, unsigned k) { return norm(held(a), k); }
-
-template <class I, class K0, unsigned K>
-ZELO_ALWAYS_INLINE constexpr auto norm(fx<I, K0> a, wl<K>) { return norm<K>(a); }
 
 // norm(a, k), held at that word length: for a run-time k that the next steps
 // take as it is (a sum that feeds the next sum).

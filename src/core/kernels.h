@@ -131,7 +131,7 @@ struct ProductLoss {
 
 // UNDERFLOW when |loss| > lim (lim > 0), else 0.
 ZELO_ALWAYS_INLINE constexpr unsigned lost_bits(int64_t loss, uint64_t lim) {
-    return (0u - unsigned(exceeds(loss, lim))) & 2u;
+    return (0u - unsigned(exceeds(loss, lim))) & kUnderflow;
 }
 
 // a * b: word length s = a.iwl + b.iwl; each mantissa pre-shifted right by the

@@ -113,6 +113,7 @@ inline __attribute__((always_inline)) constexpr uint64_t smul32x32_64_halves(int
     r += (uint64_t(uint32_t(m2 >> 16)) << 32) | (uint32_t(m2) << 16);
     return r;
 }
+#undef ZELO_THUMB1_PRODUCT
 
 // Products of two 32-bit words, exact in 64 bits.
 inline __attribute__((always_inline)) constexpr uint64_t umul64(uint32_t a, uint32_t b) {
@@ -150,18 +151,18 @@ struct ShiftedProduct {
 };
 ZELO_ALWAYS_INLINE constexpr ShiftedProduct mul_sar_loss(int32_t a, int32_t b, unsigned ia, unsigned ib) {
     if constexpr (!target::has_mul64) {
-    // The pre-shifted factors first, then a b (the word lengths and the
-    // factors are then dead), then the pre-shifted product x y = hi:lo and p's
-    // low word m, shifted across the two words as in mul_sar.
-    int32_t x = a >> ib, y = b >> ia;
-    uint64_t ab = smul32x32_64_halves(a, b);
-    uint64_t xy = smul32x32_64_halves(x, y);
-    uint32_t lo = uint32_t(xy), hi = uint32_t(xy >> 32);
-    unsigned s = ia + ib;
-    uint32_t m = (lo >> (31u - s)) | ((hi << 1) << s);
-    // p 2^31 in two words, the upper one with the sign of x y: 2^30 for +2^31
-    uint32_t phi = (m >> 1) | (hi & 0x80000000u);
-    return {int32_t(m), int32_t(phi) >= 0x40000000, int64_t(ab - ((uint64_t(phi) << 32) | (m << 31)))};
+        // The pre-shifted factors first, then a b (the word lengths and the
+        // factors are then dead), then the pre-shifted product x y = hi:lo and
+        // p's low word m, shifted across the two words as in sar64_low.
+        int32_t x = a >> ib, y = b >> ia;
+        uint64_t ab = smul32x32_64_halves(a, b);
+        uint64_t xy = smul32x32_64_halves(x, y);
+        uint32_t lo = uint32_t(xy), hi = uint32_t(xy >> 32);
+        unsigned s = ia + ib;
+        uint32_t m = (lo >> (31u - s)) | ((hi << 1) << s);
+        // p 2^31 in two words, the upper one with the sign of x y: 2^30 for +2^31
+        uint32_t phi = (m >> 1) | (hi & 0x80000000u);
+        return {int32_t(m), int32_t(phi) >= 0x40000000, int64_t(ab - ((uint64_t(phi) << 32) | (m << 31)))};
     }
     // q = (a >> ib) (b >> ia) 2^s = p 2^31 plus the 31 - s bits the final shift
     // drops (|q| <= 2^62): p is q >> 31, and p 2^31 is q without its low 31 bits.
