@@ -152,53 +152,41 @@ zelo_t random_record(Rng &rng) {
     return R((r >> 9) & 1 ? uint32_t(-int32_t(m)) : m, iwl);
 }
 
-// The product's rule over random pairs: UNDERFLOW (from operands without bits)
-// only where it is off by more than 0.1 % of max(1, |a b|); without a bit it is
-// within 1 % or two units of its last place, or |a b| is 2^31 or more.
-TEST(Underflow, ProductRule) {
-    Rng rng(0x10557);
+// The rule over random pairs for the product or the quotient: UNDERFLOW (from
+// operands without bits) only where the result is off by more than 0.1 % of
+// max(1, |true|); without a bit it is within 1 % or two units of its last
+// place, or |true| is 2^31 or more. Results with a bit of skip (saturated, or
+// a divisor that vanished in alignment) say so themselves and are left out;
+// no other bit may appear. Both outcomes must be common in the sample.
+template <class Op, class Truth>
+void expect_rule(uint64_t seed, const char *sym, Op op, Truth truth, unsigned skip, long min_flagged) {
+    Rng rng(seed);
     long flagged = 0, clear = 0;
     for (int i = 0; i < 2000000; ++i) {
         zelo_t a = random_record(rng), b = random_record(rng);
-        zelo_t r = zelo_mul(a, b);
-        ld t = value(a) * value(b);
-        ASSERT_EQ(r.err & ~unsigned(OVF | UNF), 0u) << to_string(a) << " * " << to_string(b);
-        if (r.err & OVF) continue;
+        zelo_t r = op(a, b);
+        ld t = truth(value(a), value(b));
+        ASSERT_EQ(r.err & ~(UNF | skip), 0u) << to_string(a) << sym << to_string(b);
+        if (r.err & skip) continue;
         if (r.err & UNF) {
             ++flagged;
-            ASSERT_GT(off(r, t), 1e-3L) << to_string(a) << " * " << to_string(b) << " -> " << to_string(r);
+            ASSERT_GT(off(r, t), 1e-3L) << to_string(a) << sym << to_string(b) << " -> " << to_string(r);
         } else {
             ++clear;
             ASSERT_TRUE(close(r, t) || std::fabs(t) >= 2147483648.0L)
-                << to_string(a) << " * " << to_string(b) << " -> " << to_string(r);
+                << to_string(a) << sym << to_string(b) << " -> " << to_string(r);
         }
     }
-    EXPECT_GT(flagged, 500000);
+    EXPECT_GT(flagged, min_flagged);
     EXPECT_GT(clear, 1000000);
 }
 
-// The quotient's rule, the same way: UNDERFLOW only where a / b is off by more
-// than 0.1 %, and without a bit within 1 % or two units, or |a / b| >= 2^31.
+TEST(Underflow, ProductRule) {
+    expect_rule(0x10557, " * ", zelo_mul, [](ld x, ld y) { return x * y; }, OVF, 500000);
+}
+
 TEST(Underflow, QuotientRule) {
-    Rng rng(0x10558);
-    long flagged = 0, clear = 0;
-    for (int i = 0; i < 2000000; ++i) {
-        zelo_t a = random_record(rng), b = random_record(rng);
-        zelo_t r = zelo_div(a, b);
-        ld t = value(a) / value(b);
-        if (r.err & (OVF | DOM)) continue;   // saturated, or the divisor vanished in alignment
-        ASSERT_EQ(r.err & ~unsigned(UNF), 0u) << to_string(a) << " / " << to_string(b);
-        if (r.err & UNF) {
-            ++flagged;
-            ASSERT_GT(off(r, t), 1e-3L) << to_string(a) << " / " << to_string(b) << " -> " << to_string(r);
-        } else {
-            ++clear;
-            ASSERT_TRUE(close(r, t) || std::fabs(t) >= 2147483648.0L)
-                << to_string(a) << " / " << to_string(b) << " -> " << to_string(r);
-        }
-    }
-    EXPECT_GT(flagged, 50000);
-    EXPECT_GT(clear, 1000000);
+    expect_rule(0x10558, " / ", zelo_div, [](ld x, ld y) { return x / y; }, OVF | DOM, 50000);
 }
 
 }  // namespace
