@@ -30,7 +30,7 @@ h /= h.sum()
 # the firmware computes it, one multiply-accumulate per tap on whole arrays.
 x = zelo.from_float(signal)
 coef = zelo.from_float(h)
-delay = np.concatenate([np.full(taps - 1, zelo.zero.record), x])  # the delay line starts at zero
+delay = np.concatenate([np.full(taps - 1, zelo.zero), x])  # the delay line starts at zero
 acc = zelo.mul(coef[0], x)
 product = np.empty_like(acc)
 for j in range(1, taps):

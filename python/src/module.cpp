@@ -1,11 +1,19 @@
-// zelo._zelo: every function of zelo_functions.h as an elementwise, broadcasting
-// function over numpy arrays of zelo records, and the scalar type Number.
-// The loops run under numpy's iterator with the GIL released; one loop per
-// shape of the interface list, so a new function needs no code here.
+// zelo._zelo: zelo's record as a numpy dtype of its own (numpy's user-dtype
+// API), every function of zelo_functions.h as a ufunc loop on it, and the
+// scalar type Number that the dtype's elements are.
+//
+// Functions with a counterpart in numpy (add, sin, equal, modf, ...) are loops
+// of numpy's own ufuncs, so np.sin(a), a * a and np.add.reduce run zelo; the
+// others (tod, shl, errisset, ...) are ufuncs of this module. The
+// constructors (init_*), whose inputs are all plain numbers, are functions that
+// broadcast through numpy's iterator: numpy finds a user dtype's loops only
+// through an operand of that dtype. Loops release the GIL: the dtype needs no
+// Python API.
 #include <pybind11/pybind11.h>
 
 #define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
 #include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
 
 #include <zelo.h>
 #include <zelo.hpp>
@@ -20,6 +28,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,8 +50,11 @@ struct Number {
     zelo_t r;
 };
 
-// zelo.dtype, set once when the module is imported.
+// zelo.dtype (its type number and descriptor) and the structured layout of
+// the record, zelo.record_dtype; set once when the module is imported.
+int zelo_type = -1;
 PyArray_Descr *rec_descr = nullptr;
+PyArray_Descr *record_layout = nullptr;
 
 template <class T> T get(const char *p) noexcept {
     T v;
@@ -137,6 +149,10 @@ struct Function {
     std::vector<Kind> in, out;
     Loop loop;
     bool ctor;
+    // A variant that takes int64 for the input `widened`, narrowed to the
+    // loop's C type `narrow` as a C conversion does (wrapping).
+    int widened = -1;
+    Kind narrow = Kind::i64;
 };
 
 constexpr bool is_ctor(std::string_view name) { return name.substr(0, 4) == "init"; }
@@ -195,7 +211,7 @@ int type_num(Kind k) {
     case Kind::boolean: return NPY_BOOL;
     case Kind::rec: break;
     }
-    return NPY_VOID;
+    return zelo_type;
 }
 
 // A new reference to the descriptor of a kind.
@@ -207,18 +223,25 @@ PyArray_Descr *descr_of(Kind k) {
     return PyArray_DescrFromType(type_num(k));
 }
 
-// The exact record dtype: the fields mant, iwl, err of zelo.dtype, native order
-// and the same offsets. Anything else is refused, never cast.
-bool is_record_dtype(PyArray_Descr *d) {
+bool is_zelo(const PyArray_Descr *d) { return d && d->type_num == zelo_type; }
+
+// The structured layout zelo.record_dtype: the fields mant, iwl, err in native
+// order at the offsets of zelo_t; a view of records in it is a zelo array.
+bool is_layout(PyArray_Descr *d) {
     if (d->type_num != NPY_VOID || d->elsize != 8 || !d->names) return false;
-    if (!PyArray_EquivTypes(d, rec_descr)) return false;
-    return PyObject_RichCompareBool(d->names, rec_descr->names, Py_EQ) == 1;
+    if (!PyArray_EquivTypes(d, record_layout)) return false;
+    return PyObject_RichCompareBool(d->names, record_layout->names, Py_EQ) == 1;
 }
 
 std::string dtype_text(PyObject *obj) {
     py::handle h(obj);
     if (PyArray_Check(obj) || PyArray_IsScalar(obj, Generic)) return py::str(h.attr("dtype")).cast<std::string>();
     return py::str(reinterpret_cast<PyObject *>(Py_TYPE(obj))).cast<std::string>();
+}
+
+std::string descr_text(PyArray_Descr *d) {
+    if (is_zelo(d)) return "zelo";
+    return py::str(reinterpret_cast<PyObject *>(d)).cast<std::string>();
 }
 
 const char *kind_text(Kind k) {
@@ -237,46 +260,30 @@ py::object number_class;
 
 bool is_number(PyObject *obj) { return PyObject_IsInstance(obj, number_class.ptr()) == 1; }
 
-// A 0-d record array holding r.
-py::object record_array(const zelo_t &r) {
-    Py_INCREF(rec_descr);
-    PyObject *a = PyArray_NewFromDescr(&PyArray_Type, rec_descr, 0, nullptr, nullptr, nullptr, 0, nullptr);
+// A 0-d zelo array holding r.
+py::object record_array(const zelo_t &r, PyArray_Descr *descr = rec_descr) {
+    Py_INCREF(descr);
+    PyObject *a = PyArray_NewFromDescr(&PyArray_Type, descr, 0, nullptr, nullptr, nullptr, 0, nullptr);
     if (!a) throw py::error_already_set();
     std::memcpy(PyArray_DATA(reinterpret_cast<PyArrayObject *>(a)), &r, sizeof r);
     return py::reinterpret_steal<py::object>(a);
 }
 
-// An input operand as an array of its kind. Records must already have the
-// record dtype; numbers are converted from any integer (or, for float64, real)
-// array or scalar that numpy casts to the target within the same kind.
+// A number operand of a constructor as an array of its kind: any integer (or,
+// for float64, real) array or scalar, cast within the same kind.
 py::object as_operand(const Function &f, std::size_t k, PyObject *obj) {
     Kind kind = f.in[k];
     auto refuse = [&]() -> py::object {
         throw py::type_error("zelo." + f.name + ": argument " + std::to_string(k + 1) + " must be " +
                              kind_text(kind) + ", not " + dtype_text(obj));
     };
-    if (kind == Kind::rec) {
-        if (is_number(obj)) return record_array(py::handle(obj).cast<Number &>().r);
-        if (PyArray_Check(obj)) {
-            if (!is_record_dtype(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(obj)))) return refuse();
-            return py::reinterpret_borrow<py::object>(obj);
-        }
-        if (PyArray_IsScalar(obj, Void)) {
-            PyObject *a = PyArray_FromScalar(obj, nullptr);
-            if (!a) throw py::error_already_set();
-            auto arr = py::reinterpret_steal<py::object>(a);
-            if (!is_record_dtype(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(a)))) return refuse();
-            return arr;
-        }
-        return refuse();
-    }
     if (PyBool_Check(obj) || is_number(obj)) return refuse();
     PyObject *a = PyArray_FROM_O(obj);
     if (!a) throw py::error_already_set();
     auto arr = py::reinterpret_steal<py::object>(a);
     PyArrayObject *pa = reinterpret_cast<PyArrayObject *>(a);
     char c = PyArray_DESCR(pa)->kind;
-    bool ok = c == 'i' || c == 'u' || (kind == Kind::f64 && c == 'f');
+    bool ok = (c == 'i' || c == 'u' || (kind == Kind::f64 && c == 'f')) && !is_zelo(PyArray_DESCR(pa));
     if (!ok) return refuse();
     if (PyArray_TYPE(pa) == type_num(kind) && PyArray_ISNBO(PyArray_DESCR(pa)->byteorder)) return arr;
     PyObject *cast = PyArray_CastToType(pa, descr_of(kind), 0);
@@ -296,10 +303,9 @@ py::object scalar_of(Kind k, const char *p) {
     return py::none();
 }
 
-// zelo.<name>(*args, out=None): broadcasts the inputs against each other (and
-// against out), calls the library once per element, returns the outputs (a
-// tuple when there are several). Without an array among the inputs and
-// without out, the results are scalars: Number, bool, int or float.
+// zelo.<constructor>(*args, out=None): broadcasts the number operands against
+// each other (and against out) and makes one record per element. Without an
+// array among the inputs and without out, the result is a Number.
 py::object call(const Function &f, py::args args, py::kwargs kwargs) {
     const std::size_t nin = f.in.size(), nout = f.out.size();
     if (args.size() != nin)
@@ -312,20 +318,8 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
                                  item.first.cast<std::string>());
         out_arg = py::reinterpret_borrow<py::object>(item.second);
     }
-    std::vector<py::object> outs(nout, py::none());
-    if (!out_arg.is_none()) {
-        if (PyTuple_Check(out_arg.ptr())) {
-            py::tuple t = out_arg;
-            if (t.size() != nout)
-                throw py::value_error("zelo." + f.name + ": out must hold " + std::to_string(nout) + " arrays");
-            for (std::size_t k = 0; k < nout; ++k) outs[k] = t[k];
-        } else if (nout == 1) {
-            outs[0] = out_arg;
-        } else {
-            throw py::type_error("zelo." + f.name + ": out must be a tuple of " + std::to_string(nout) +
-                                 " arrays");
-        }
-    }
+    if (PyTuple_Check(out_arg.ptr()) && PyTuple_GET_SIZE(out_arg.ptr()) == 1)
+        out_arg = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(out_arg.ptr(), 0));
 
     std::vector<py::object> ops;
     bool any_array = false;
@@ -334,40 +328,28 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
         any_array = any_array || PyArray_Check(obj);
         ops.push_back(as_operand(f, k, obj));
     }
-    bool scalar = !any_array && out_arg.is_none();
-    for (std::size_t k = 0; k < nout; ++k) {
-        if (outs[k].is_none()) continue;
-        PyObject *o = outs[k].ptr();
-        PyArrayObject *pa = reinterpret_cast<PyArrayObject *>(o);
-        bool ok = PyArray_Check(o) &&
-                  (f.out[k] == Kind::rec ? is_record_dtype(PyArray_DESCR(pa))
-                                         : PyArray_TYPE(pa) == type_num(f.out[k]) &&
-                                               PyArray_ISNBO(PyArray_DESCR(pa)->byteorder));
-        if (!ok)
-            throw py::type_error("zelo." + f.name + ": out must be an array of " + kind_text(f.out[k]) +
+    const bool scalar = !any_array && out_arg.is_none();
+    if (!out_arg.is_none()) {
+        PyObject *o = out_arg.ptr();
+        if (!PyArray_Check(o) || !is_zelo(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(o))))
+            throw py::type_error("zelo." + f.name + ": out must be an array of " + kind_text(f.out[0]) +
                                  ", not " + dtype_text(o));
-        ops.push_back(outs[k]);
     }
+    ops.push_back(out_arg);
 
     const std::size_t nop = nin + nout;
     std::vector<PyArrayObject *> op(nop, nullptr);
-    std::vector<npy_uint32> op_flags(nop);
+    std::vector<npy_uint32> op_flags(nop, NPY_ITER_READONLY);
     std::vector<PyArray_Descr *> op_dtypes(nop, nullptr);
-    for (std::size_t k = 0; k < nin; ++k) {
-        op[k] = reinterpret_cast<PyArrayObject *>(ops[k].ptr());
-        op_flags[k] = NPY_ITER_READONLY;
-    }
-    for (std::size_t k = 0; k < nout; ++k) {
-        std::size_t j = nin + k;
-        op[j] = outs[k].is_none() ? nullptr : reinterpret_cast<PyArrayObject *>(outs[k].ptr());
-        // plain arrays: a subclass such as a masked array would claim masks it ignores
-        op_flags[j] = NPY_ITER_WRITEONLY | NPY_ITER_ALLOCATE | NPY_ITER_NO_BROADCAST | NPY_ITER_NO_SUBTYPE;
-        op_dtypes[j] = descr_of(f.out[k]);
-    }
+    for (std::size_t k = 0; k < nin; ++k) op[k] = reinterpret_cast<PyArrayObject *>(ops[k].ptr());
+    op[nin] = out_arg.is_none() ? nullptr : reinterpret_cast<PyArrayObject *>(out_arg.ptr());
+    // plain arrays: a subclass such as a masked array would claim masks it ignores
+    op_flags[nin] = NPY_ITER_WRITEONLY | NPY_ITER_ALLOCATE | NPY_ITER_NO_BROADCAST | NPY_ITER_NO_SUBTYPE;
+    op_dtypes[nin] = descr_of(f.out[0]);
     NpyIter *it = NpyIter_MultiNew(int(nop), op.data(),
                                    NPY_ITER_EXTERNAL_LOOP | NPY_ITER_ZEROSIZE_OK | NPY_ITER_COPY_IF_OVERLAP,
                                    NPY_KEEPORDER, NPY_NO_CASTING, op_flags.data(), op_dtypes.data());
-    for (auto *d : op_dtypes) Py_XDECREF(d);
+    Py_XDECREF(op_dtypes[nin]);
     if (!it) throw py::error_already_set();
 
     npy_intp bad = -1;
@@ -385,22 +367,13 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
             if (f.loop(data, strides, *size) >= 0) bad = 0;
         } while (next(it));
     }
-    std::vector<py::object> results;
-    PyArrayObject **arrays = NpyIter_GetOperandArray(it);
-    for (std::size_t k = 0; k < nout; ++k)
-        results.push_back(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(arrays[nin + k])));
+    py::object result = py::reinterpret_borrow<py::object>(
+        reinterpret_cast<PyObject *>(NpyIter_GetOperandArray(it)[nin]));
     if (NpyIter_Deallocate(it) != NPY_SUCCEED) throw py::error_already_set();
-    if (bad >= 0)
-        throw py::value_error("zelo." + f.name + ": the library refused an argument (status -1)");
-
-    for (std::size_t k = 0; k < nout; ++k) {
-        if (!outs[k].is_none()) results[k] = outs[k];
-        else if (scalar) results[k] = scalar_of(f.out[k], PyArray_BYTES(reinterpret_cast<PyArrayObject *>(results[k].ptr())));
-    }
-    if (nout == 1) return results[0];
-    py::tuple t(nout);
-    for (std::size_t k = 0; k < nout; ++k) t[k] = results[k];
-    return t;
+    if (bad >= 0) throw py::value_error("zelo." + f.name + ": the library refused an argument (status -1)");
+    if (!out_arg.is_none()) return out_arg;
+    if (scalar) return scalar_of(f.out[0], PyArray_BYTES(reinterpret_cast<PyArrayObject *>(result.ptr())));
+    return result;
 }
 
 std::string signature(const Function &f) {
@@ -415,13 +388,13 @@ std::string signature(const Function &f) {
     return s + ".";
 }
 
-// Number from a Python value: Number, record scalar, int (zelo_init_l; beyond
-// the long range saturates as the C++ layer does), float (zelo_init_d) or the
-// decimal text zelo::parse reads.
+// Number from a Python value: Number, zelo scalar or 0-d array, record of
+// zelo.record_dtype, int (zelo_init_l; beyond the long range saturates as the
+// C++ layer does), float (zelo_init_d) or the decimal text zelo::parse reads.
 Number to_number(py::handle x, bool allow_float) {
     PyObject *o = x.ptr();
     if (is_number(o)) return x.cast<Number &>();
-    if (PyBool_Check(o)) throw py::type_error("zelo.Number: a bool is not a number");
+    if (PyBool_Check(o) || PyArray_IsScalar(o, Bool)) throw py::type_error("zelo.Number: a bool is not a number");
     Number n{};
     if (PyLong_Check(o) || PyArray_IsScalar(o, Integer)) {
         int overflow = 0;
@@ -443,13 +416,106 @@ Number to_number(py::handle x, bool allow_float) {
     if (PyArray_IsScalar(o, Void) || (PyArray_Check(o) && PyArray_NDIM(reinterpret_cast<PyArrayObject *>(o)) == 0)) {
         py::object a = py::reinterpret_steal<py::object>(PyArray_FROM_O(o));
         if (!a) throw py::error_already_set();
-        if (is_record_dtype(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(a.ptr())))) {
-            n.r = get<zelo_t>(PyArray_BYTES(reinterpret_cast<PyArrayObject *>(a.ptr())));
+        PyArrayObject *pa = reinterpret_cast<PyArrayObject *>(a.ptr());
+        if (is_zelo(PyArray_DESCR(pa)) || is_layout(PyArray_DESCR(pa))) {
+            n.r = get<zelo_t>(PyArray_BYTES(pa));
             return n;
         }
     }
     throw py::type_error("zelo.Number: cannot make a number of " + dtype_text(o));
 }
+
+// Runs f with Python's error indicator set from any exception: for numpy's
+// callbacks, which report failure by a return value.
+template <class F> int guarded(F &&f) {
+    try {
+        f();
+        return 0;
+    } catch (py::error_already_set &e) {
+        e.restore();
+    } catch (const py::builtin_exception &e) {
+        e.set_error();
+    } catch (const std::exception &e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    return -1;
+}
+
+// The dtype's element functions. An element is a Number; storing one takes
+// whatever Number() takes.
+PyObject *item_get(void *data, void *) {
+    try {
+        return py::cast(Number{get<zelo_t>(static_cast<const char *>(data))}).release().ptr();
+    } catch (py::error_already_set &e) {
+        e.restore();
+        return nullptr;
+    }
+}
+
+int item_set(PyObject *item, void *data, void *) {
+    return guarded([&] { put(static_cast<char *>(data), to_number(item, true).r); });
+}
+
+void byteswap(char *p) {
+    std::reverse(p, p + 4);
+    std::reverse(p + 4, p + 6);
+    std::reverse(p + 6, p + 8);
+}
+
+void item_copyswap(void *dst, void *src, int swap, void *) {
+    if (src) std::memmove(dst, src, sizeof(zelo_t));
+    if (swap) byteswap(static_cast<char *>(dst));
+}
+
+void item_copyswapn(void *dst, npy_intp dstride, void *src, npy_intp sstride, npy_intp n, int swap, void *) {
+    for (npy_intp i = 0; i < n; ++i) {
+        char *d = static_cast<char *>(dst) + i * dstride;
+        if (src) std::memmove(d, static_cast<char *>(src) + i * sstride, sizeof(zelo_t));
+        if (swap) byteswap(d);
+    }
+}
+
+npy_bool item_nonzero(void *data, void *) { return get<zelo_t>(static_cast<const char *>(data)).mant != 0; }
+
+int compare_records(const zelo_t &a, const zelo_t &b);
+
+// Sorting orders exact values (a total order; error sets take no part).
+int item_compare(const void *a, const void *b, void *) {
+    return compare_records(get<zelo_t>(static_cast<const char *>(a)), get<zelo_t>(static_cast<const char *>(b)));
+}
+
+// Casts: integers as zelo_init_l (exact up to 2^30, saturating beyond), reals
+// as zelo_init_d (truncated toward zero), records to float64 as zelo_tod
+// (exact), to integers as zelo_tol and zelo_toi, to bool by the mantissa.
+template <class T> void cast_int(void *from, void *to, npy_intp n, void *, void *) {
+    for (npy_intp i = 0; i < n; ++i) {
+        const T v = get<T>(static_cast<const char *>(from) + i * npy_intp(sizeof(T)));
+        long l;
+        if constexpr (std::is_unsigned_v<T>)
+            l = v > static_cast<unsigned long>(std::numeric_limits<long>::max()) ? std::numeric_limits<long>::max()
+                                                                                 : static_cast<long>(v);
+        else
+            l = static_cast<long>(v);
+        zelo_t z{};
+        zelo_init_l(&z, l);
+        put(static_cast<char *>(to) + i * 8, z);
+    }
+}
+
+template <class T> void cast_real(void *from, void *to, npy_intp n, void *, void *) {
+    for (npy_intp i = 0; i < n; ++i) {
+        zelo_t z{};
+        zelo_init_d(&z, static_cast<double>(get<T>(static_cast<const char *>(from) + i * npy_intp(sizeof(T)))));
+        put(static_cast<char *>(to) + i * 8, z);
+    }
+}
+
+template <class T, T (*F)(zelo_t) noexcept> void cast_from(void *from, void *to, npy_intp n, void *, void *) {
+    for (npy_intp i = 0; i < n; ++i)
+        put<T>(static_cast<char *>(to) + i * npy_intp(sizeof(T)), F(get<zelo_t>(static_cast<const char *>(from) + i * 8)));
+}
+
+npy_bool nonzero_of(zelo_t z) noexcept { return z.mant != 0; }
 
 // Comparisons of exact values. A record stands for mant * 2^(iwl - 31) at
 // any word length; error sets take no part.
@@ -529,6 +595,262 @@ py::ssize_t value_hash(const zelo_t &r) {
     return py::hash(py::int_(r.mant) << py::int_(r.iwl - 31));
 }
 
+
+// The record a against a double, exactly: below word length 1000 the record's
+// value is a double itself; above, it lies beyond every finite double.
+Order compare_record_double(const zelo_t &a, double d) {
+    if (std::isnan(d)) return Order::unordered;
+    if (a.iwl <= 1000 || a.mant == 0) {
+        const double x = std::ldexp(static_cast<double>(a.mant), int(a.iwl) - 31);
+        return order_of((x > d) - (x < d));
+    }
+    if (std::isinf(d)) return d > 0 ? Order::less : Order::greater;
+    return a.mant > 0 ? Order::greater : Order::less;
+}
+
+// Which orders a comparison holds for, as bits.
+constexpr unsigned kLess = 1, kEqual = 2, kGreater = 4, kUnordered = 8;
+
+unsigned order_bit(Order o, bool mirrored) {
+    switch (o) {
+    case Order::less: return mirrored ? kGreater : kLess;
+    case Order::equal: return kEqual;
+    case Order::greater: return mirrored ? kLess : kGreater;
+    case Order::unordered: return kUnordered;
+    case Order::none: break;
+    }
+    return 0;
+}
+
+// (zelo, float64) -> bool and (float64, zelo) -> bool: exact comparisons.
+template <unsigned Holds, bool Mirrored> npy_intp loop_compare_double(char **p, const npy_intp *s, npy_intp n) {
+    const int r = Mirrored ? 1 : 0, d = Mirrored ? 0 : 1;
+    for (npy_intp i = 0; i < n; ++i) {
+        const Order o = compare_record_double(get<zelo_t>(p[r] + i * s[r]), get<double>(p[d] + i * s[d]));
+        put<npy_bool>(p[2] + i * s[2], (order_bit(o, Mirrored) & Holds) != 0);
+    }
+    return -1;
+}
+
+// np.maximum and np.minimum by the library's comparison; of two records it
+// calls equal, the first.
+zelo_t record_max(zelo_t a, zelo_t b) noexcept { return zelo_lss(a, b) ? b : a; }
+zelo_t record_min(zelo_t a, zelo_t b) noexcept { return zelo_lss(b, a) ? b : a; }
+zelo_t record_same(zelo_t a) noexcept { return a; }
+
+// numpy's ufuncs that have a function of the library as their loop, by the
+// library's name.
+const std::map<std::string_view, const char *> &numpy_names() {
+    static const std::map<std::string_view, const char *> names{
+        {"add", "add"}, {"sub", "subtract"}, {"mul", "multiply"}, {"div", "divide"},
+        {"neg", "negative"}, {"abs", "absolute"}, {"sqrt", "sqrt"}, {"sin", "sin"},
+        {"cos", "cos"}, {"tan", "tan"}, {"atan", "arctan"}, {"asin", "arcsin"},
+        {"acos", "arccos"}, {"exp", "exp"}, {"log2", "log2"}, {"log", "log"},
+        {"log10", "log10"}, {"pow", "power"}, {"sinh", "sinh"}, {"cosh", "cosh"},
+        {"tanh", "tanh"}, {"floor", "floor"}, {"ceil", "ceil"}, {"round", "rint"},
+        {"modf", "modf"}, {"eq", "equal"}, {"neq", "not_equal"}, {"geq", "greater_equal"},
+        {"leq", "less_equal"}, {"gtr", "greater"}, {"lss", "less"}};
+    return names;
+}
+
+// numpy calls every loop with the Function it was registered with. A
+// refused argument (a nonzero status) is a ValueError once the loop is done.
+npy_intp run_narrowed(const Function &f, char **args, const npy_intp *steps, npy_intp n) {
+    constexpr npy_intp block = 512;
+    alignas(8) char buffer[block * 8];
+    const int k = f.widened;
+    const std::size_t nargs = f.in.size() + f.out.size();
+    char *p[8];
+    npy_intp s[8];
+    std::copy(steps, steps + nargs, s);
+    s[k] = f.narrow == Kind::i32 ? 4 : 2;
+    npy_intp bad = -1;
+    for (npy_intp start = 0; start < n; start += block) {
+        const npy_intp m = std::min(block, n - start);
+        for (std::size_t j = 0; j < nargs; ++j) p[j] = args[j] + start * steps[j];
+        for (npy_intp i = 0; i < m; ++i) {
+            const int64_t v = get<int64_t>(p[k] + i * steps[k]);
+            if (f.narrow == Kind::i32) put(buffer + 4 * i, static_cast<int32_t>(v));
+            else put(buffer + 2 * i, static_cast<uint16_t>(v));
+        }
+        p[k] = buffer;
+        const npy_intp b = f.loop(p, s, m);
+        if (b >= 0 && bad < 0) bad = start + b;
+    }
+    return bad;
+}
+
+void run_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    const auto *f = static_cast<const Function *>(data);
+    const npy_intp bad = f->widened < 0 ? f->loop(args, steps, dimensions[0]) : run_narrowed(*f, args, steps, dimensions[0]);
+    if (bad >= 0) {
+        PyGILState_STATE gil = PyGILState_Ensure();
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError,
+                            ("zelo." + f->name + ": the library refused an argument (status -1)").c_str());
+        PyGILState_Release(gil);
+    }
+}
+
+// The inner loop numpy runs for f: the place where a vectorized form of the
+// same function would be chosen instead of the scalar one.
+PyUFuncGenericFunction inner_loop(const Function &) { return &run_loop; }
+
+void add_loop(PyObject *ufunc, const Function &f) {
+    std::vector<int> types;
+    for (Kind k : f.in) types.push_back(type_num(k));
+    for (Kind k : f.out) types.push_back(type_num(k));
+    if (PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), zelo_type, inner_loop(f),
+                                    types.data(), const_cast<Function *>(&f)) < 0)
+        throw py::error_already_set();
+}
+
+// Every ufunc with zelo loops resolves its types through numpy's resolver
+// first; where that drops a record operand to another dtype (zelo converts
+// safely to float64, so numpy would compute np.add(records, floats) in
+// float64) or finds no loop, the call is refused with a message that says how
+// to convert. An explicit signature (dtype=, signature=) is the caller's.
+struct Resolver {
+    PyUFunc_TypeResolutionFunc *original;
+    std::string name;                // as the message names the ufunc
+    const Function *own;             // the Function of a ufunc of this module
+};
+std::map<PyUFuncObject *, Resolver> resolvers;
+
+std::string conversion_hint(PyArray_Descr *d) {
+    const std::string t = descr_text(d);
+    if (d->kind == 'f' || d->kind == 'c')
+        return "zelo records do not mix implicitly with " + t +
+               ": convert explicitly with zelo.from_float(x) or x.astype(zelo.dtype, casting=\"unsafe\") "
+               "(truncates toward zero, as zelo_init_d), or compute in float64 with zelo.to_float(a)";
+    if (d->kind == 'i' || d->kind == 'u')
+        return t + " does not convert to zelo records exactly (zelo_init_l is exact up to 2^30): convert "
+                   "explicitly with zelo.from_int(x) or x.astype(zelo.dtype) (saturating with OVERFLOW beyond); "
+                   "int8, int16, uint8, uint16 and Python ints up to 32767 mix implicitly";
+    return "zelo records do not mix with " + t;
+}
+
+std::string refusal(const Resolver &r, PyUFuncObject *uf, PyArrayObject **ops) {
+    const int nin = uf->nin;
+    if (r.own) {
+        std::string want, got;
+        for (std::size_t k = 0; k < r.own->in.size(); ++k) want += std::string(k ? ", " : "") + kind_text(r.own->in[k]);
+        for (int k = 0; k < nin; ++k) got += std::string(k ? ", " : "") + descr_text(PyArray_DESCR(ops[k]));
+        return r.name + " takes " + want + "; got " + got;
+    }
+    for (int k = 0; k < nin; ++k)
+        if (!is_zelo(PyArray_DESCR(ops[k]))) return r.name + ": " + conversion_hint(PyArray_DESCR(ops[k]));
+    return r.name + ": no loop for these zelo operands";
+}
+
+int resolve_types(PyUFuncObject *uf, NPY_CASTING casting, PyArrayObject **ops, PyObject *type_tup,
+                  PyArray_Descr **out) {
+    const Resolver &r = resolvers.at(uf);
+    const int res = r.original(uf, casting, ops, type_tup, out);
+    bool records_in = false;
+    for (int k = 0; k < uf->nin; ++k) records_in = records_in || (ops[k] && is_zelo(PyArray_DESCR(ops[k])));
+    if (!records_in && !r.own) return res;
+    if (res == 0) {
+        if (type_tup && type_tup != Py_None) return 0;
+        bool kept = true;
+        for (int k = 0; k < uf->nin; ++k)
+            if (ops[k] && is_zelo(PyArray_DESCR(ops[k])) && !is_zelo(out[k])) kept = false;
+        if (kept) return 0;
+        for (int k = 0; k < uf->nargs; ++k) Py_CLEAR(out[k]);
+    } else {
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) return res;
+        PyErr_Clear();
+    }
+    PyErr_SetString(PyExc_TypeError, refusal(r, uf, ops).c_str());
+    return -1;
+}
+
+void take_resolver(PyObject *ufunc, std::string name, const Function *own) {
+    auto *uf = reinterpret_cast<PyUFuncObject *>(ufunc);
+    if (resolvers.count(uf)) return;
+    resolvers[uf] = Resolver{uf->type_resolver, std::move(name), own};
+    uf->type_resolver = &resolve_types;
+}
+
+// The descriptor of zelo.dtype: records of 8 bytes, the elements Numbers.
+PyArray_ArrFuncs record_funcs;
+PyArray_Descr record_descr_storage;
+
+void register_dtype(PyTypeObject *scalar) {
+    PyArray_InitArrFuncs(&record_funcs);
+    record_funcs.getitem = &item_get;
+    record_funcs.setitem = &item_set;
+    record_funcs.copyswap = &item_copyswap;
+    record_funcs.copyswapn = &item_copyswapn;
+    record_funcs.nonzero = &item_nonzero;
+    record_funcs.compare = &item_compare;
+
+    PyArray_Descr *d = &record_descr_storage;
+    Py_SET_TYPE(d, &PyArrayDescr_Type);
+    Py_SET_REFCNT(d, 1);
+    Py_INCREF(scalar);
+    d->typeobj = scalar;
+    d->kind = 'V';
+    d->type = 'z';
+    d->byteorder = '=';
+    // Scalars through getitem and setitem (a Number is no numpy scalar); no
+    // Python API otherwise, so loops and casts run without the GIL.
+    d->flags = NPY_USE_GETITEM | NPY_USE_SETITEM;
+    d->elsize = sizeof(zelo_t);
+    d->alignment = alignof(zelo_t);
+    d->f = &record_funcs;
+    d->hash = -1;
+    zelo_type = PyArray_RegisterDataType(d);
+    if (zelo_type < 0) throw py::error_already_set();
+    rec_descr = d;
+
+    std::vector<std::pair<int, int>> casts;
+    auto cast = [&casts](int from, int to, PyArray_VectorUnaryFunc *fn, bool safe) {
+        PyArray_Descr *src = from == zelo_type ? rec_descr : PyArray_DescrFromType(from);
+        if (PyArray_RegisterCastFunc(src, to, fn) < 0 ||
+            (safe && PyArray_RegisterCanCast(src, to, NPY_NOSCALAR) < 0))
+            throw py::error_already_set();
+        casts.emplace_back(from, to);
+    };
+    // exact: the integers of at most 16 bits
+    cast(NPY_BYTE, zelo_type, &cast_int<signed char>, true);
+    cast(NPY_SHORT, zelo_type, &cast_int<short>, true);
+    cast(NPY_UBYTE, zelo_type, &cast_int<unsigned char>, true);
+    cast(NPY_USHORT, zelo_type, &cast_int<unsigned short>, true);
+    cast(NPY_INT, zelo_type, &cast_int<int>, false);
+    cast(NPY_LONG, zelo_type, &cast_int<long>, false);
+    cast(NPY_LONGLONG, zelo_type, &cast_int<long long>, false);
+    cast(NPY_UINT, zelo_type, &cast_int<unsigned int>, false);
+    cast(NPY_ULONG, zelo_type, &cast_int<unsigned long>, false);
+    cast(NPY_ULONGLONG, zelo_type, &cast_int<unsigned long long>, false);
+    cast(NPY_FLOAT, zelo_type, &cast_real<float>, false);
+    cast(NPY_DOUBLE, zelo_type, &cast_real<double>, false);
+    cast(zelo_type, NPY_DOUBLE, &cast_from<double, &zelo_tod>, true);
+    cast(zelo_type, NPY_LONG, &cast_from<long, &zelo_tol>, false);
+    cast(zelo_type, NPY_INT, &cast_from<int, &zelo_toi>, false);
+    cast(zelo_type, NPY_BOOL, &cast_from<npy_bool, &nonzero_of>, false);
+
+    // numpy fixes a cast's safety when it first looks the cast up, and ranks
+    // the void kind above every number: a cast it was not told is safe would
+    // be same_kind. Looked up under a kind outside its ranking, the casts not
+    // registered as safe are unsafe; then the kind is void again (Dask and
+    // numpy pickle a void dtype itself, which restores it).
+    d->kind = 'z';
+    for (auto [from, to] : casts) {
+        PyArray_Descr *src = from == zelo_type ? rec_descr : PyArray_DescrFromType(from);
+        PyArray_Descr *dst = to == zelo_type ? rec_descr : PyArray_DescrFromType(to);
+        PyArray_CanCastTypeTo(src, dst, NPY_SAFE_CASTING);
+    }
+    d->kind = 'V';
+    // The fields of the record, as in zelo.record_dtype: a["mant"] is a view.
+    // (Set after the casts' lookup, which would take the dtype for a
+    // structured one and no cast to a number for safe.)
+    Py_INCREF(record_layout->names);
+    Py_INCREF(record_layout->fields);
+    d->names = record_layout->names;
+    d->fields = record_layout->fields;
+}
+
 std::string repr(const Number &n) {
     std::string s = zelo::to_short_string(zelo::number(n.r));
     char rec[64];
@@ -539,11 +861,35 @@ std::string repr(const Number &n) {
     return s + "})";
 }
 
+// One element as an array prints it: the value, its error set in
+// parentheses; with the record, as Number's repr shows it.
+std::string element_text(const Number &n, bool record) {
+    if (record) {
+        std::string s = repr(n);
+        return s.substr(7, s.size() - 8);
+    }
+    std::string s = zelo::to_short_string(zelo::number(n.r));
+    if (n.r.err) s += " (" + zelo::error_names(n.r.err) + ")";
+    return s;
+}
+
+long long int_arg(py::handle x, const char *what, long long lo, long long hi) {
+    if (PyBool_Check(x.ptr()) || !PyIndex_Check(x.ptr()))
+        throw py::type_error(std::string("zelo.Number.from_raw: ") + what + " must be an integer");
+    py::object i = py::reinterpret_steal<py::object>(PyNumber_Index(x.ptr()));
+    if (!i) throw py::error_already_set();
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
+    if (overflow || v < lo || v > hi)
+        throw py::value_error("zelo.Number.from_raw: mant must fit 32 bits, iwl and err 16 bits");
+    return v;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_zelo, m) {
-    if (_import_array() < 0) throw py::error_already_set();
-    m.doc() = "zelo fixed-point arithmetic on numpy arrays of records (see the package zelo).";
+    if (_import_array() < 0 || _import_umath() < 0) throw py::error_already_set();
+    m.doc() = "zelo fixed-point arithmetic: the dtype of zelo records and its ufuncs (see the package zelo).";
 
     py::object np = py::module_::import("numpy");
     rational_class = py::module_::import("numbers").attr("Rational");
@@ -551,27 +897,18 @@ PYBIND11_MODULE(_zelo, m) {
     fields.append(py::make_tuple("mant", np.attr("int32")));
     fields.append(py::make_tuple("iwl", np.attr("uint16")));
     fields.append(py::make_tuple("err", np.attr("uint16")));
-    py::object dt = np.attr("dtype")(fields);
-    rec_descr = reinterpret_cast<PyArray_Descr *>(dt.inc_ref().ptr());
-    m.attr("dtype") = dt;
+    py::object layout = np.attr("dtype")(fields);
+    record_layout = reinterpret_cast<PyArray_Descr *>(layout.inc_ref().ptr());
+    m.attr("record_dtype") = layout;
 
     m.attr("OVERFLOW") = ZELO_ERR_OVERFLOW;
     m.attr("UNDERFLOW") = ZELO_ERR_UNDERFLOW;
     m.attr("DOMAIN") = ZELO_ERR_DOMAIN;
 
-    py::dict shapes;
-    for (const Function &f : all_functions()) {
-        auto *fn = new Function(f);  // lives as long as the module
-        m.def(f.name.c_str(), [fn](py::args args, py::kwargs kwargs) { return call(*fn, args, kwargs); },
-              signature(f).c_str());
-        shapes[f.name.c_str()] = f.shape;
-    }
-    m.attr("shapes") = shapes;
-
     using Binary = zelo_t (*)(zelo_t, zelo_t) noexcept;
-    // With a record array on the other side, an operator is the array function.
-    auto binary = [&m](Binary fn, const char *name, bool reflected) {
-        py::object array_fn = m.attr(name);
+    // With an array on the other side, an operator is numpy's ufunc.
+    auto binary = [&np](Binary fn, const char *ufunc, bool reflected) {
+        py::object array_fn = np.attr(ufunc);
         return [fn, array_fn, reflected](const Number &a, py::object b) -> py::object {
             if (PyArray_Check(b.ptr()))
                 return reflected ? array_fn(b, a) : array_fn(a, b);
@@ -594,30 +931,36 @@ PYBIND11_MODULE(_zelo, m) {
     };
 
     py::class_<Number> number(m, "Number",
-        "One zelo record {mant, iwl, err}. Number() is the zero {0, 0, 0} (zelo.zero); Number(x) reads\n"
-        "an int (exact up to 2^30, saturating beyond), a float (truncated toward zero, as zelo_init_d),\n"
-        "decimal text, a record or another Number. + - * / call the library; ints convert implicitly,\n"
-        "floats do not. == != < <= > >= compare exact values with Numbers, ints, floats and Fractions\n"
-        "(error sets aside; NaN only !=), and hash() agrees with ==.");
+        "One zelo record {mant, iwl, err}, the element of zelo.dtype. Number() is the zero {0, 0, 0}\n"
+        "(zelo.zero); Number(x) reads an int (exact up to 2^30, saturating beyond), a float (truncated\n"
+        "toward zero, as zelo_init_d), decimal text, a record or another Number. + - * / call the\n"
+        "library; ints convert implicitly, floats do not. == != < <= > >= compare exact values with\n"
+        "Numbers, ints, floats and Fractions (error sets aside; NaN only !=), and hash() agrees with ==.");
     number.def(py::init([]() { return Number{zelo_t{0, 0, 0}}; }))
         .def(py::init([](py::object x) { return to_number(x, true); }), py::arg("x"))
-        .def_static("from_raw", [](long long mant, unsigned iwl, unsigned err) {
-            if (mant < INT32_MIN || mant > UINT32_MAX || iwl > 0xffff || err > 0xffff)
-                throw py::value_error("zelo.Number.from_raw: mant must fit 32 bits, iwl and err 16 bits");
+        .def_static("from_raw", [](py::object mant, py::object iwl, py::object err) {
             Number n{};
-            n.r.mant = static_cast<int32_t>(static_cast<uint32_t>(mant));
-            n.r.iwl = static_cast<uint16_t>(iwl);
-            n.r.err = static_cast<uint16_t>(err);
+            n.r.mant = static_cast<int32_t>(static_cast<uint32_t>(int_arg(mant, "mant", INT32_MIN, UINT32_MAX)));
+            n.r.iwl = static_cast<uint16_t>(int_arg(iwl, "iwl", 0, 0xffff));
+            n.r.err = static_cast<uint16_t>(int_arg(err, "err", 0, 0xffff));
             return n;
         }, py::arg("mant"), py::arg("iwl"), py::arg("err") = 0, "The record {mant, iwl, err} bit for bit.")
         .def_property_readonly("mant", [](const Number &n) { return n.r.mant; })
         .def_property_readonly("iwl", [](const Number &n) { return n.r.iwl; })
         .def_property_readonly("err", [](const Number &n) { return n.r.err; })
         .def_property_readonly("record", [](const Number &n) {
-            py::object a = record_array(n.r);
+            py::object a = record_array(n.r, record_layout);
             return py::reinterpret_steal<py::object>(PyArray_ToScalar(PyArray_DATA(reinterpret_cast<PyArrayObject *>(a.ptr())),
                                                                       reinterpret_cast<PyArrayObject *>(a.ptr())));
-        }, "The record as a numpy scalar of zelo.dtype.")
+        }, "The record as a numpy scalar of zelo.record_dtype.")
+        .def("__array__", [](const Number &n, py::object dtype) {
+            py::object a = record_array(n.r);
+            if (dtype.is_none()) return a;
+            return a.attr("astype")(dtype);
+        }, py::arg("dtype") = py::none(), "A 0-d zelo array: numpy's functions take a Number as one.")
+        .def("tobytes", [](const Number &n) {
+            return py::bytes(reinterpret_cast<const char *>(&n.r), sizeof n.r);
+        }, "The record's 8 bytes, as the array's element holds them.")
         .def("__float__", [](const Number &n) { return zelo_tod(n.r); })
         .def("__str__", [](const Number &n) { return zelo::to_short_string(zelo::number(n.r)); })
         .def("__repr__", &repr)
@@ -627,9 +970,9 @@ PYBIND11_MODULE(_zelo, m) {
         .def("__pos__", [](const Number &n) { return n; })
         .def("__abs__", [](const Number &n) { return Number{zelo_abs(n.r)}; })
         .def("__add__", binary(&zelo_add, "add", false)).def("__radd__", binary(&zelo_add, "add", true))
-        .def("__sub__", binary(&zelo_sub, "sub", false)).def("__rsub__", binary(&zelo_sub, "sub", true))
-        .def("__mul__", binary(&zelo_mul, "mul", false)).def("__rmul__", binary(&zelo_mul, "mul", true))
-        .def("__truediv__", binary(&zelo_div, "div", false)).def("__rtruediv__", binary(&zelo_div, "div", true))
+        .def("__sub__", binary(&zelo_sub, "subtract", false)).def("__rsub__", binary(&zelo_sub, "subtract", true))
+        .def("__mul__", binary(&zelo_mul, "multiply", false)).def("__rmul__", binary(&zelo_mul, "multiply", true))
+        .def("__truediv__", binary(&zelo_div, "divide", false)).def("__rtruediv__", binary(&zelo_div, "divide", true))
         .def("__eq__", compare({Order::equal}))
         .def("__ne__", compare({Order::less, Order::greater, Order::unordered}))
         .def("__lt__", compare({Order::less})).def("__le__", compare({Order::less, Order::equal}))
@@ -638,14 +981,94 @@ PYBIND11_MODULE(_zelo, m) {
                         [](py::tuple t) {
                             return Number{zelo_t{t[0].cast<int32_t>(), t[1].cast<uint16_t>(), t[2].cast<uint16_t>()}};
                         }));
-    // numpy hands binary operators with a Number back to Number's reflected ones.
-    number.attr("__array_ufunc__") = py::none();
     number_class = number;
+    register_dtype(reinterpret_cast<PyTypeObject *>(number.ptr()));
+    py::object dt = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(rec_descr));
+    // np.dtype(Number), which unpickling a zelo dtype calls, finds the dtype here
+    number.attr("dtype") = dt;
+    m.attr("dtype") = dt;
+    m.def("element_text", &element_text, py::arg("x"), py::arg("record") = false,
+          "One element as a zelo array prints it.");
+
+    // Every function of the list: a loop of numpy's ufunc of the same meaning,
+    // a ufunc of this module, or (constructors) a broadcasting function.
+    py::dict shapes, ufunc_names;
+    auto *functions = new std::vector<Function>(all_functions());  // lives as long as the process
+    for (const Function &f : *functions) {
+        shapes[f.name.c_str()] = f.shape;
+        const bool records_in = std::find(f.in.begin(), f.in.end(), Kind::rec) != f.in.end();
+        if (!records_in) {
+            m.def(f.name.c_str(), [&f](py::args args, py::kwargs kwargs) { return call(f, args, kwargs); },
+                  signature(f).c_str());
+            continue;
+        }
+        auto mapped = numpy_names().find(f.name);
+        py::object ufunc;
+        if (mapped != numpy_names().end()) {
+            ufunc = np.attr(mapped->second);
+            take_resolver(ufunc.ptr(), std::string("numpy.") + mapped->second, nullptr);
+            ufunc_names[f.name.c_str()] = mapped->second;
+        } else {
+            auto *name = new std::string(f.name), *doc = new std::string(signature(f));
+            ufunc = py::reinterpret_steal<py::object>(PyUFunc_FromFuncAndData(
+                nullptr, nullptr, nullptr, 0, int(f.in.size()), int(f.out.size()), PyUFunc_None, name->c_str(),
+                doc->c_str(), 0));
+            if (!ufunc) throw py::error_already_set();
+            take_resolver(ufunc.ptr(), "zelo." + f.name, &f);
+        }
+        add_loop(ufunc.ptr(), f);
+        m.attr(f.name.c_str()) = ufunc;
+    }
+    // Integer operands (shift counts, error codes) of any integer dtype: a
+    // second loop takes int64, which every other integer casts to safely.
+    auto *widened = new std::vector<Function>();
+    for (const Function &f : *functions) {
+        if (!PyObject_TypeCheck(m.attr(f.name.c_str()).ptr(), &PyUFunc_Type)) continue;
+        for (std::size_t k = 0; k < f.in.size(); ++k)
+            if (f.in[k] == Kind::i32 || f.in[k] == Kind::u16) {
+                Function w = f;
+                w.narrow = f.in[k];
+                w.in[k] = Kind::i64;
+                w.widened = int(k);
+                widened->push_back(std::move(w));
+            }
+    }
+    for (const Function &f : *widened) add_loop(m.attr(f.name.c_str()).ptr(), f);
+    m.attr("shapes") = shapes;
+    m.attr("numpy_ufuncs") = ufunc_names;
+
+    // Loops on numpy's ufuncs beyond the library's list: maximum and minimum,
+    // positive, and comparisons of records with float64, which are exact.
+    auto *extra = new std::vector<Function>();
+    auto loop_on = [&](Function f) { extra->push_back(std::move(f)); };
+    const Kind R = Kind::rec, B = Kind::boolean, D = Kind::f64;
+    loop_on({"maximum", "R_RR", {R, R}, {R}, &Pure<zelo_t, zelo_t, zelo_t>::loop<&record_max>, false});
+    loop_on({"minimum", "R_RR", {R, R}, {R}, &Pure<zelo_t, zelo_t, zelo_t>::loop<&record_min>, false});
+    loop_on({"positive", "R_R", {R}, {R}, &Pure<zelo_t, zelo_t>::loop<&record_same>, false});
+    struct Cmp { const char *ufunc; Loop right, left; };
+    const Cmp comparisons[] = {
+        {"equal", &loop_compare_double<kEqual, false>, &loop_compare_double<kEqual, true>},
+        {"not_equal", &loop_compare_double<kLess | kGreater | kUnordered, false>,
+         &loop_compare_double<kLess | kGreater | kUnordered, true>},
+        {"less", &loop_compare_double<kLess, false>, &loop_compare_double<kLess, true>},
+        {"less_equal", &loop_compare_double<kLess | kEqual, false>, &loop_compare_double<kLess | kEqual, true>},
+        {"greater", &loop_compare_double<kGreater, false>, &loop_compare_double<kGreater, true>},
+        {"greater_equal", &loop_compare_double<kGreater | kEqual, false>,
+         &loop_compare_double<kGreater | kEqual, true>},
+    };
+    for (const Cmp &c : comparisons) {
+        loop_on({c.ufunc, "I_RD", {R, D}, {B}, c.right, false});
+        loop_on({c.ufunc, "I_DR", {D, R}, {B}, c.left, false});
+    }
+    for (const Function &f : *extra) {
+        py::object ufunc = np.attr(f.name.c_str());
+        take_resolver(ufunc.ptr(), "numpy." + f.name, nullptr);
+        add_loop(ufunc.ptr(), f);
+    }
 
     py::dict constants;
 #define ZPY_CONSTANT(name) constants[#name] = Number{zelo_##name};
     ZELO_CONSTANTS(ZPY_CONSTANT)
 #undef ZPY_CONSTANT
     m.attr("constants") = constants;
-
 }

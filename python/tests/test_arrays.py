@@ -70,10 +70,10 @@ def test_broadcasting_matches_elementwise_calls():
     assert got.shape == (3, 2, 4) and got.dtype == zelo.dtype
     for i in np.ndindex(got.shape):
         assert got[i].tobytes() == zelo.mul(a[i[0], i[1], 0], b[i[2]]).record.tobytes()
-    # a Number, a record scalar and a 0-d array broadcast the same way
+    # a Number and a 0-d array broadcast the same way
     x = zelo.Number(3)
-    for scalar in (x, x.record, np.array(x.record)):
-        assert same(zelo.sub(b, scalar), zelo.sub(b, np.full(4, x.record)))
+    for scalar in (x, np.array(x)):
+        assert same(zelo.sub(b, scalar), zelo.sub(b, np.full(4, x)))
 
 
 def test_strided_and_empty_inputs():
@@ -116,8 +116,8 @@ def test_out_is_filled_and_returned():
 
 
 @pytest.mark.parametrize("out, error", [
-    (np.empty(4, np.float64), TypeError),               # wrong dtype
     (np.empty(4, np.int64).view(np.dtype("i4,u2,u2")), TypeError),  # other field names
+    (np.empty(4, np.int64), TypeError),                 # records do not cast to int64 implicitly
     (np.empty(3, zelo.dtype), ValueError),              # wrong shape
     (np.empty((4, 1), zelo.dtype), ValueError),         # would broadcast the result
     ([None] * 4, TypeError),                            # not an array
@@ -127,6 +127,14 @@ def test_out_refused(out, error):
         zelo.sin(random_records(4), out=out)
 
 
+def test_float64_out_holds_the_exact_values():
+    # records cast to float64 safely, as numpy casts a ufunc's result into out
+    a = random_records(8)
+    out = np.empty(8)
+    assert zelo.sin(a, out=out) is out
+    assert out.tolist() == zelo.to_float(zelo.sin(a)).tolist()
+
+
 def test_read_only_out_refused():
     out = np.empty(4, zelo.dtype)
     out.flags.writeable = False
@@ -134,36 +142,44 @@ def test_read_only_out_refused():
         zelo.sin(random_records(4), out=out)
 
 
-@pytest.mark.parametrize("bad", [
-    np.zeros(3),                                         # float64
-    np.zeros(3, np.int64),                               # 8 bytes, but not records
-    np.zeros(3, zelo.dtype).view(np.uint64),
-    np.zeros(3, zelo.dtype.newbyteorder()),              # byte-swapped records
-    np.zeros(3, [("m", "i4"), ("i", "u2"), ("e", "u2")]),  # other field names
-    np.zeros(3, [("mant", "i4"), ("iwl", "u2"), ("err", "u2"), ("x", "u1")]),
-    [0.5, 1.5],
-    0.5,
-    1,
-    None,
+@pytest.mark.parametrize("bad, says", [
+    (np.zeros(3), "zelo.from_float"),                    # float64: conversion is explicit
+    ([0.5, 1.5], "zelo.from_float"),
+    (0.5, "zelo.from_float"),
+    (np.zeros(3, np.float32), "zelo.from_float"),
+    (np.zeros(3, np.int64), "zelo.from_int"),            # not exact beyond 2^30
+    (np.zeros(3, zelo.dtype).view(np.uint64), "zelo.from_int"),
+    (2**40, "zelo.from_int"),
+    (np.zeros(3, [("m", "i4"), ("i", "u2"), ("e", "u2")]), "do not mix"),
+    (np.zeros(3, zelo.record_dtype), "do not mix"),      # the layout, not records: zelo.from_records
+    (None, "do not mix"),
 ])
-def test_non_records_are_a_type_error(bad):
+def test_mixing_is_a_type_error_that_says_how_to_convert(bad, says):
     a = random_records(3)
-    for call in (lambda: zelo.sin(bad), lambda: zelo.add(a, bad), lambda: zelo.tod(bad)):
-        with pytest.raises(TypeError, match="zelo.dtype"):
+    for call in (lambda: a + bad, lambda: bad * a, lambda: np.maximum(a, bad), lambda: np.power(a, bad)):
+        with pytest.raises(TypeError, match=says):
             call()
+
+
+@pytest.mark.parametrize("bad", [np.zeros(3), np.zeros(3, np.int64), np.zeros(3, zelo.record_dtype), None])
+def test_functions_of_records_refuse_other_dtypes(bad):
+    for fn in (zelo.tod, zelo.frac, zelo.errtstset):
+        with pytest.raises(TypeError, match=r"zelo\.\w+ takes zelo records \(zelo.dtype\)"):
+            fn(bad)
 
 
 def test_number_operands_are_checked():
     a = random_records(3)
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="zelo.shl takes"):
         zelo.shl(a, 1.5)            # a shift count is an integer
     with pytest.raises(TypeError):
         zelo.from_float(a)          # records are not real numbers
     with pytest.raises(TypeError):
         zelo.add(a)                 # wrong number of arguments
-    with pytest.raises(TypeError):
-        zelo.add(a, a, where=True)  # unknown keyword
+    # integer operands of any integer dtype, wrapped to the C type
     assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3, 3, 3], np.int64)))
+    assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3 + 2**32] * 3, np.int64)))
+    assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3, 3, 3], np.uint8)))
     assert same(zelo.from_float(np.arange(3)), zelo.from_int(np.arange(3)))
 
 

@@ -59,9 +59,7 @@ def column(words, kind):
 
 
 def as_array(value):
-    """A result of the package as an array: Numbers as records."""
-    if isinstance(value, zelo.Number):
-        value = value.record
+    """A result of the package as an array: a Number as a 0-d zelo array."""
     return np.asarray(value)
 
 
@@ -87,7 +85,7 @@ def test_every_name_has_vectors():
 @pytest.mark.parametrize("name", sorted(zelo.constants))
 def test_constant(name):
     section = SECTIONS[name]
-    assert_same(zelo.constants[name], column([section.outputs[0][0]], "r")[0], "r", section, [0], name)
+    assert_same(zelo.constants[name], column([section.outputs[0][0]], "r")[:1].reshape(()), "r", section, [0], name)
 
 
 @pytest.mark.parametrize("name", sorted(zelo.functions))
@@ -106,7 +104,7 @@ def test_function(name):
         status, expected = outs[0], outs[1]
         ok = status == 0
         if not ins:  # zelo_init: no inputs, one vector
-            assert_same(fn(), expected[0], "r", section, rows, name)
+            assert_same(fn(), expected[:1].reshape(()), "r", section, rows, name)
             return
         assert_same(fn(*[a[ok] for a in ins]), expected[ok], "r", section, rows[ok], name)
         if not ok.all():

@@ -19,7 +19,7 @@ def sample(n=300, seed=11):
     r["iwl"] = rng.integers(0, 32, n)
     r["err"] = rng.integers(0, 8, n)
     special = [zelo.zero, zelo.one, zelo.pi, zelo.min, zelo.max, zelo.Number.from_raw(0, 0)]
-    return np.concatenate([r, np.array([c.record for c in special])])
+    return np.concatenate([r, zelo.array(special)])
 
 
 RECORDS = sample()
@@ -72,7 +72,7 @@ def test_comparisons_are_exact_and_refine_the_arrays(op, fn):
     # compare at the coarser step, so wherever those tell the values apart
     # both give the same answer, and where they do not, the exact value decides.
     pairs = PAIRS + CLOSE
-    a, b = np.array([x.record for x, _ in pairs]), np.array([y.record for _, y in pairs])
+    a, b = zelo.array([x for x, _ in pairs]), zelo.array([y for _, y in pairs])
     library, apart = fn(a, b).tolist(), (~zelo.eq(a, b)).tolist()
     for (x, y), lib, ap in zip(pairs, library, apart):
         assert op(x, y) == op(value(x), value(y)), (x, y)
@@ -120,10 +120,12 @@ SIX = [(operator.eq, [0]), (operator.ne, [-1, 1, None]), (operator.lt, [-1]),
 def test_comparisons_with_python_numbers(number, other, sign):
     for op, holds in SIX:
         assert op(number, other) is (sign in holds), op
-    # reflected: other op number
+    # reflected: other op number (a numpy scalar on the left compares through
+    # numpy's ufunc, which gives numpy's bool)
     mirrored = None if sign is None else -sign
     for op, holds in SIX:
-        assert op(other, number) is (mirrored in holds), op
+        got = op(other, number)
+        assert got == (mirrored in holds) and isinstance(got, (bool, np.bool_)), op
 
 
 def test_comparisons_with_other_types():
@@ -149,7 +151,8 @@ def test_functions_of_numbers_equal_arrays(name):
         if isinstance(got, zelo.Number):
             assert rec(got) == expected[k].tobytes()
         else:
-            assert type(got) in (int, float) and got == expected[k]
+            # numpy's scalar of the result's dtype, as for any ufunc of scalars
+            assert type(got) is expected.dtype.type and got == expected[k]
 
 
 def test_ints_convert_floats_do_not():

@@ -1,25 +1,34 @@
-"""zelo: the library's fixed-point arithmetic on numpy arrays, bit for bit.
+"""zelo: the library's fixed-point arithmetic in numpy, bit for bit.
 
-Arrays of records have the dtype ``zelo.dtype`` ({mant: int32, iwl: uint16,
-err: uint16}, the layout of zelo_t). Every exported function of zelo.h is here
-under its name without the ``zelo_`` prefix, elementwise and broadcasting, with
-an optional preallocated ``out=``; ``zelo.Number`` is one record for scalar code.
+``zelo.dtype`` is a numpy dtype of its own: its elements are ``zelo.Number``
+records, 8 bytes each in the layout of zelo_t (``zelo.record_dtype`` is that
+layout as a structured dtype, ``zelo.records(a)`` a view of it). numpy's own
+ufuncs run the library on it: ``np.sin(a)``, ``a * a + 1``, ``np.sum(a)``,
+``a < b``. Every exported function of zelo.h is here under its name without
+the ``zelo_`` prefix: numpy's ufunc where numpy has one (``zelo.sin is
+np.sin``, ``zelo.mul is np.multiply``), a ufunc of this package otherwise
+(``zelo.tod``, ``zelo.shl``, ...), and for the constructors (``init_l``, ...)
+a broadcasting function. ``zelo.array([1.5, -0.25])`` makes records from
+values and prints them.
 """
 import builtins
+import contextlib
 
 import numpy as np
 
 from . import _zelo
-from ._zelo import DOMAIN, OVERFLOW, UNDERFLOW, Number, dtype
+from ._zelo import DOMAIN, OVERFLOW, UNDERFLOW, Number, dtype, record_dtype
 
-__all__ = ["dtype", "Number", "OVERFLOW", "UNDERFLOW", "DOMAIN", "functions", "constants",
-           "from_float", "from_int", "from_raw", "to_float", "normalize",
-           "errors", "overflow", "underflow", "domain"]
+__all__ = ["dtype", "record_dtype", "Number", "OVERFLOW", "UNDERFLOW", "DOMAIN", "functions",
+           "numpy_ufuncs", "constants", "array", "ndarray", "records", "from_records",
+           "printoptions", "set_printoptions", "from_float", "from_int", "from_raw", "to_float",
+           "normalize", "errors", "overflow", "underflow", "domain"]
 
 #: Shape of every exported function (see zelo_functions.h), by name.
 functions = dict(_zelo.shapes)
+#: The functions that are numpy's own ufuncs on zelo records: numpy's name, by the library's.
+numpy_ufuncs = dict(_zelo.numpy_ufuncs)
 
-# Every function of the interface list, as the extension module defines it.
 # Names that would shadow builtins on a star import (abs, round, pow, ...) stay
 # out of __all__ but are reachable as zelo.<name>.
 _builtins = set(dir(builtins))
@@ -38,12 +47,113 @@ for _name, _value in constants.items():
         __all__.append(_attr)
 del _name, _value, _attr
 
-#: zelo_init_d elementwise: truncated toward zero, saturating with OVERFLOW.
-from_float = _zelo.init_d
-#: zelo_init_l elementwise: exact up to 2^30 in magnitude, saturating beyond.
-from_int = _zelo.init_l
-#: zelo_init_mask elementwise: the record {mant, iwl, 0}, unchecked.
-from_raw = _zelo.init_mask
+_options = {"records": False}
+
+
+def set_printoptions(records=None):
+    """How zelo arrays print: ``records=True`` shows each element's record
+    {mant, iwl[, errors]} after its value."""
+    if records is not None:
+        _options["records"] = bool(records)
+
+
+@contextlib.contextmanager
+def printoptions(records=None):
+    """set_printoptions for the duration of a with block."""
+    saved = dict(_options)
+    set_printoptions(records)
+    try:
+        yield
+    finally:
+        _options.update(saved)
+
+
+class ndarray(np.ndarray):
+    """A numpy array of zelo records that prints its values.
+
+    ``zelo.array`` makes one; ufuncs on it return one where the result is
+    records and a plain array otherwise (``a > 0``, ``zelo.to_float(a)``).
+    """
+
+    def __array_wrap__(self, obj, context=None):
+        if obj.ndim == 0:
+            return obj[()]
+        if obj.dtype != dtype:
+            return obj.view(np.ndarray)
+        return super().__array_wrap__(obj, context)
+
+    def records(self):
+        """The records {mant, iwl, err} as a view of zelo.record_dtype."""
+        return records(self)
+
+    def __repr__(self):
+        return _text(self, "zelo.array(")
+
+    def __str__(self):
+        return _text(self, None)
+
+
+def _text(a, prefix):
+    plain = a.view(np.ndarray)
+    if plain.dtype != dtype:
+        return repr(plain) if prefix else str(plain)
+    record = _options["records"]
+    formatter = {"all": lambda x: _zelo.element_text(x, record)}
+    if prefix is None:
+        return np.array2string(plain, formatter=formatter)
+    if plain.size == 0 and plain.shape != (0,):
+        return f"{prefix}[], shape={plain.shape})"
+    return prefix + np.array2string(plain, separator=", ", prefix=prefix, formatter=formatter) + ")"
+
+
+def _records_view(r):
+    """A zelo.ndarray view of what the constructors return (arrays; a Number stays one)."""
+    return r.view(ndarray) if type(r) is np.ndarray else r
+
+
+def array(obj, copy=True):
+    """Records from values, as a zelo.ndarray: Numbers, ints (zelo_init_l),
+    floats (zelo_init_d, truncated toward zero), decimal text, zelo arrays,
+    or int and float arrays (converted as above; this is the explicit form)."""
+    if isinstance(obj, np.ndarray) and obj.dtype == record_dtype:
+        obj = obj.view(dtype)
+    return np.array(obj, dtype=dtype, copy=copy).view(ndarray)
+
+
+def records(a):
+    """The records {mant, iwl, err} of zelo records, as a view of zelo.record_dtype
+    (writing its fields writes the records)."""
+    if isinstance(a, Number):
+        return a.record
+    a = np.asarray(a)
+    if a.dtype != dtype:
+        raise TypeError(f"zelo.records takes zelo records (zelo.dtype), not {a.dtype}")
+    return a.view(np.ndarray).view(record_dtype)
+
+
+def from_records(r):
+    """Records of zelo.record_dtype as zelo records, bit for bit (a view)."""
+    r = np.asarray(r)
+    if r.dtype != record_dtype:
+        raise TypeError(f"zelo.from_records takes records of zelo.record_dtype, not {r.dtype}")
+    return r.view(np.ndarray).view(dtype).view(ndarray)
+
+
+def from_float(x, out=None):
+    """zelo_init_d elementwise: truncated toward zero, saturating with OVERFLOW."""
+    return _records_view(_zelo.init_d(x, out=out)) if out is None else _zelo.init_d(x, out=out)
+
+
+def from_int(x, out=None):
+    """zelo_init_l elementwise: exact up to 2^30 in magnitude, saturating beyond."""
+    return _records_view(_zelo.init_l(x, out=out)) if out is None else _zelo.init_l(x, out=out)
+
+
+def from_raw(mant, iwl, out=None):
+    """zelo_init_mask elementwise: the record {mant, iwl, 0}, unchecked."""
+    return _records_view(_zelo.init_mask(mant, iwl, out=out)) if out is None else _zelo.init_mask(mant, iwl, out=out)
+
+
 #: zelo_tod elementwise: the exact value as float64.
 to_float = _zelo.tod
 #: zelo_min_iwl elementwise: the normalized record.
@@ -52,10 +162,9 @@ normalize = _zelo.min_iwl
 
 def errors(r):
     """The error set of every record, as uint16 (OR of OVERFLOW, UNDERFLOW, DOMAIN)."""
-    if not isinstance(r, Number):
-        _zelo.errtstset(r)  # refuses anything but records, as every function does
-        return np.asarray(r)["err"].copy()
-    return r.err
+    if isinstance(r, Number):
+        return r.err
+    return records(r)["err"].copy()
 
 
 def overflow(r):
