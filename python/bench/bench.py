@@ -1,5 +1,6 @@
-"""Time of one call of zelo.<f>(a[, b], out=o) over 10^6 records against the
-same loop in C (python/bench/cloops.c), for every one- and two-record function.
+"""Time of one call of the ufunc zelo.<f>(a[, b], out=o) (numpy's own where it
+has one: zelo.sin is np.sin) over 10^6 records against the same loop in C
+(python/bench/cloops.c), for every one- and two-record function.
 
     /usr/bin/python3 bench.py path/to/libzelo_cloops.so [records] [repeats]
 

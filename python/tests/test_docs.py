@@ -21,11 +21,14 @@ def test_readme_example_runs(capsys):
     assert "0.666666665" in out
 
 
-def test_fir_excerpt_is_the_script():
-    script = (ROOT / "docs/python_fir.py").read_text().splitlines()
-    for block in python_blocks(ROOT / "docs/python.md"):
-        for line in block.splitlines():
-            assert line in script, line
+def test_excerpts_are_the_scripts():
+    # every block of docs/python.md is lines of one of the scripts it shows
+    scripts = [(ROOT / name).read_text().splitlines() for name in ("docs/python_fir.py", "docs/python_dask.py")]
+    blocks = python_blocks(ROOT / "docs/python.md")
+    assert len(blocks) >= 2
+    for block in blocks:
+        lines = block.splitlines()
+        assert any(all(line in script for line in lines) for script in scripts), block
 
 
 def test_sessions():
