@@ -21,6 +21,7 @@ struct EnvelopeLine {
     const char *function;
     int binade_lo, binade_hi;
     double bound;
+    bool unit_domain; // the function is defined on -1 <= x <= 1 only
 };
 
 inline constexpr int kAllSmall = zelo_registry::kAllSmall; // binade_lo: every argument below 2^binade_hi
@@ -35,7 +36,8 @@ inline constexpr auto kEnvelope = [] {
     std::array<EnvelopeLine, kEnvelopeLines> lines{};
     int n = 0;
     for (const auto &f : zelo_registry::kFunctions)
-        if (f.envelope.on) lines[size_t(n++)] = {f.name, f.envelope.binade_lo, f.envelope.binade_hi, f.envelope.bound};
+        if (f.envelope.on) lines[size_t(n++)] = {f.name, f.envelope.binade_lo, f.envelope.binade_hi, f.envelope.bound,
+                                     f.domain == zelo_registry::Domain::UNIT};
     return lines;
 }();
 

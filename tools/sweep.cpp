@@ -1030,9 +1030,12 @@ bool plan_has(const Plan &p, const char *function) {
 
 // The arguments of a line: binades lo ... hi hold 2^(lo-1) <= x < 2^hi and
 // -2^hi <= x < -2^(lo-1); from the smallest on, every record of word length hi.
+// A function defined on [-1, 1] alone has its domain there: beyond it every
+// result carries ZELO_ERR_DOMAIN.
 std::string envelope_args(const zelo_tools::EnvelopeLine &e) {
     auto pow2 = [](int n) { return n >= 0 && n <= 16 ? std::to_string(1L << n) : "2^" + std::to_string(n); };
     std::string hi = pow2(e.binade_hi);
+    if (e.unit_domain && e.binade_lo <= zelo_tools::kAllSmall && e.binade_hi >= 1) return "−1 ≤ x ≤ 1";
     if (e.binade_lo <= zelo_tools::kAllSmall) return "−" + hi + " ≤ x < " + hi;
     std::string lo = pow2(e.binade_lo - 1);
     return lo + " ≤ x < " + hi + " or −" + hi + " ≤ x < −" + lo;

@@ -1,4 +1,4 @@
-"""The Python shown in README.md and docs/python.md is what the package does."""
+"""The Python shown in docs/python.md is what the package does."""
 import doctest
 import pathlib
 import re
@@ -8,26 +8,39 @@ import pytest
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-def python_blocks(path):
-    return re.findall(r"\n```python\n(.*?)\n```\n", path.read_text(), re.S)
+PAGE = ROOT / "docs/python.md"
+FIRST_EXAMPLE = "At a glance"  # the section whose example is a whole program
 
 
-def test_readme_example_runs(capsys):
-    blocks = python_blocks(ROOT / "README.md")
+def python_blocks(text):
+    return re.findall(r"\n```python\n(.*?)\n```\n", text, re.S)
+
+
+def sections(text):
+    """The page cut at its second-level headings: {heading: text}."""
+    parts = re.split(r"^## (.*)$", text, flags=re.M)
+    return dict(zip(parts[1::2], parts[2::2]))
+
+
+def test_first_example_runs(capsys):
+    blocks = python_blocks(sections(PAGE.read_text())[FIRST_EXAMPLE])
     assert blocks
     for block in blocks:
-        exec(compile(block, "README.md", "exec"), {})
+        exec(compile(block, str(PAGE), "exec"), {})
     out = capsys.readouterr().out
     assert "0.666666665" in out
 
 
 def test_fir_excerpt_is_the_script():
     script = (ROOT / "docs/python_fir.py").read_text().splitlines()
-    for block in python_blocks(ROOT / "docs/python.md"):
-        for line in block.splitlines():
-            assert line in script, line
+    for heading, text in sections(PAGE.read_text()).items():
+        if heading == FIRST_EXAMPLE:
+            continue
+        for block in python_blocks(text):
+            for line in block.splitlines():
+                assert line in script, line
 
 
 def test_sessions():
-    failures, tried = doctest.testfile(str(ROOT / "docs/python.md"), module_relative=False)
+    failures, tried = doctest.testfile(str(PAGE), module_relative=False)
     assert tried > 0 and failures == 0
