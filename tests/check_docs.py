@@ -3,7 +3,7 @@
 
 README.md, CHANGELOG.md and docs/*.md:
 - every relative link names an existing file, and a link's #anchor a heading
-  of the page it names (GitHub's anchors);
+  of the page it names (GitHub's anchors); every table row has its header's cells;
 - the README starts with the two one-line commands, and .ci/run runs the
   second one as it stands;
 - every command the pages show in a code block has a rule below, and passes
@@ -93,6 +93,22 @@ def check_links(root, page):
                     fail(f"{where}:{n}", f"link to {target}: an anchor in a file that is not Markdown")
                 elif anchor not in heading_anchors(dest.read_text(encoding="utf-8")):
                     fail(f"{where}:{n}", f"link to {target}: {dest.name} has no heading with that anchor")
+
+
+def check_tables(root, page):
+    """Every row of a table has its header's cells: a bar that is not
+    escaped splits a cell, inside backticks too."""
+    where = page.relative_to(root)
+    cells = None
+    for n, line in prose_lines(page.read_text(encoding="utf-8")):
+        if not line.startswith("|"):
+            cells = None
+            continue
+        count = len(re.findall(r"(?<!\\)\|", line.strip())) - 1
+        if cells is None:
+            cells = count
+        elif count != cells:
+            fail(f"{where}:{n}", f"a table row of {count} cells under a header of {cells}")
 
 
 def code_blocks(text):
@@ -345,6 +361,7 @@ def main():
             fail(page.name, "missing")
             continue
         check_links(root, page)
+        check_tables(root, page)
         for n, block in code_blocks(page.read_text(encoding="utf-8")):
             if not is_command_block(block):
                 continue
