@@ -43,6 +43,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -686,6 +687,14 @@ std::string shard_header(const Plan &p, int id) {
     return b;
 }
 
+// The closing line's check of a shard's text: a figure damaged in place, which
+// no count or range could tell, does not reach the tables.
+uint64_t text_hash(std::string_view text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
 std::string shard_text(const Plan &p, int id, const Slots &s, ShardTime time) {
     char b[64];
     std::snprintf(b, sizeof b, " seconds %.3f threads %ld\n", time.seconds, time.threads);
@@ -703,13 +712,15 @@ std::string shard_text(const Plan &p, int id, const Slots &s, ShardTime time) {
             o += ' ' + hex_record(z);
         o += '\n';
     }
-    return o + "end\n";
+    char sum[40];
+    std::snprintf(sum, sizeof sum, "end %016" PRIx64 "\n", text_hash(o));
+    return o + sum;
 }
 
-// The longest file a shard can have: its header, its time and a line per slot
-// of 20 words, none longer than 24 characters.
+// The longest file a shard can have: its header, its time, a line per slot of
+// 20 words, none longer than 24 characters, and its closing line.
 size_t shard_size_limit(const Plan &p, int id) {
-    return shard_header(p, id).size() + 64 + slots_of(p.tasks[size_t(p.shards[size_t(id)].task)]) * 20 * 25 + 4;
+    return shard_header(p, id).size() + 64 + slots_of(p.tasks[size_t(p.shards[size_t(id)].task)]) * 20 * 25 + 24;
 }
 
 // Reads a shard's text; false, with the reason in `why`, when it is damaged
@@ -723,9 +734,17 @@ bool parse_shard(const std::string &text, const Plan &p, int id, Slots &s, Shard
     };
     std::string header = shard_header(p, id) + " seconds ";
     if (text.compare(0, header.size(), header) != 0) return bad("its first line is not that of this shard");
-    size_t body = text.size() - 4; // "end\n" closes the file
-    if (text.size() < header.size() + 4 || text.compare(body, 4, "end\n") != 0 || text[body - 1] != '\n')
+    // "end HASH\n" closes the file ("end\n" in files of earlier versions, without the check).
+    size_t body = text.rfind("\nend");
+    if (body == std::string::npos || body < header.size()) return bad("it does not end with its closing line");
+    ++body;
+    std::string close = text.substr(body);
+    uint64_t sum = 0;
+    if (close != "end\n" && (close.size() != 21 || close.compare(0, 4, "end ") != 0 || close[20] != '\n' ||
+                             !parse_u64(close.substr(4, 16), sum, 16)))
         return bad("it does not end with its closing line");
+    if (close != "end\n" && sum != text_hash(std::string_view(text).substr(0, body)))
+        return bad("its text does not match its closing line's check");
     std::vector<std::string> lines = split(text.substr(header.size(), body - 1 - header.size()), '\n');
     std::vector<std::string> w = lines.empty() ? std::vector<std::string>{} : words(lines[0]);
     uint64_t threads = 0;
@@ -1889,7 +1908,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr,
                      "zelo-sweep: %s holds a run of another plan or library build:\n  %s\n"
                      "this one is\n  %sremove the directory or choose another one\n",
-                     state.c_str(), printable(manifest.fingerprint.substr(0, manifest.fingerprint.size() - 1)).c_str(),
+                     state.c_str(),
+                     manifest.fingerprint.empty()
+                         ? "(an empty manifest)"
+                         : printable(manifest.fingerprint.substr(0, manifest.fingerprint.size() - 1)).c_str(),
                      fp.c_str());
         return 1;
     }

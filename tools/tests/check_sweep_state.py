@@ -71,11 +71,24 @@ assert p.returncode == 0, p.stderr
 good = read(os.path.join(ref, "shards", SHARD))
 other = read(os.path.join(ref, "shards", "sqrt-swept-01-000"))
 lines = good.splitlines(keepends=True)
-assert len(lines) > 4 and lines[-1] == "end\n"
+assert len(lines) > 4 and re.fullmatch(r"end [0-9a-f]{16}\n", lines[-1]), lines[-1]
+
+
+def sealed(body):
+    """A shard's text with its closing line's check (FNV-1a of all before it), so that
+    what is wrong with it is its content, not the check."""
+    h = 0xcbf29ce484222325
+    for c in body.encode():
+        h = ((h ^ c) * 0x100000001b3) % (1 << 64)
+    return f"{body}end {h:016x}\n"
+
+
+body = "".join(lines[:-1])
+assert sealed(body) == good
 
 
 def shard_with_time(seconds, threads):
-    return re.sub(r" seconds \S+ threads \S+\n", f" seconds {seconds} threads {threads}\n", good, count=1)
+    return sealed(re.sub(r" seconds \S+ threads \S+\n", f" seconds {seconds} threads {threads}\n", body, count=1))
 
 
 # ---- a shard's file that is not one: ignored with its reason, run again, replaced.
@@ -83,12 +96,17 @@ SHARD_FAULTS = [
     ("fifo", lambda f: os.mkfifo(f), "a FIFO, not a regular file"),
     ("link to /dev/zero", lambda f: os.symlink("/dev/zero", f), "a symbolic link to /dev/zero, not a regular file"),
     ("8 GiB", lambda f: open(f, "wb").truncate(8 << 30), "8589934592 bytes, more than such a file can be"),
-    ("a slot line short", lambda f: open(f, "w").write("".join(lines[:2] + lines[3:])), "its counts add up to"),
+    ("a slot line short", lambda f: open(f, "w").write(sealed("".join(lines[:2] + lines[3:-1]))),
+     "its counts add up to"),
     ("truncated", lambda f: open(f, "w").write(good[:len(good) // 2]), "does not end with its closing line"),
     ("text after its end", lambda f: open(f, "w").write(good + "0 1 0 0 0 0 0\n"), "does not end with its closing line"),
     ("another shard's", lambda f: open(f, "w").write(other), "its first line is not that of this shard"),
-    ("counts past the shard", lambda f: open(f, "w").write(re.sub(r"\n(\d+) (\d+) ", r"\n\1 99999999999 ", good, 1)),
+    ("counts past the shard",
+     lambda f: open(f, "w").write(sealed(re.sub(r"\n(\d+) (\d+) ", r"\n\1 99999999999 ", body, 1))),
      "counts do not hold together"),
+    ("a damaged slot line", lambda f: open(f, "w").write(sealed(body.replace(":", "", 1))), "line 2 is damaged"),
+    ("a figure changed in place", lambda f: open(f, "w").write(re.sub(r" 0x1\.", " 0x1.0", good, 1)),
+     "its text does not match its closing line's check"),
     ("absurd time", lambda f: open(f, "w").write(shard_with_time("1e308", 1)), "its time, 1e308 s,"),
     ("absurd threads", lambda f: open(f, "w").write(shard_with_time("0.5", 9223372036854775807)),
      "its run's threads, 9223372036854775807, are not 1 ... 1024"),
@@ -103,8 +121,13 @@ for name, make, reason in SHARD_FAULTS:
     expected = f"zelo-sweep: ignoring {path}: "
     said = [line for line in p.stderr.splitlines() if line.startswith(expected)]
     assert len(said) == 1 and reason in said[0] and said[0].endswith("; the shard runs again"), (name, p.stderr)
-    assert os.path.isfile(path) and not os.path.islink(path) and read(path).endswith("end\n"), name
+    assert os.path.isfile(path) and not os.path.islink(path) and read(path).splitlines()[-1].startswith("end "), name
     assert without_regenerate(md) == without_regenerate(os.path.join(OUT, "ref.md")), name
+# A shard of an earlier version closes with a bare "end": still read, not run again.
+d = fresh("shard without check")
+open(os.path.join(d, "shards", SHARD), "w").write(body + "end\n")
+p = sweep(d, *PLAN, "--max-shards", "0")
+assert p.returncode == 3 and "8197 left" in p.stderr and "ignoring" not in p.stderr, p.stderr
 
 # A directory where a shard's file belongs cannot be replaced: the run says so and fails.
 d = fresh("shard directory")
