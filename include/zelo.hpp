@@ -3,8 +3,9 @@
  *
  * zelo::number holds one zelo_t and nothing else. Every operator and function
  * named after a C function calls it and returns its record unchanged, error
- * set included; the integer constructors compute zelo_init_i's record here so
- * that they can be constexpr. The layer keeps no state. atan2, hypot, trunc,
+ * set included; the integer constructors, the conversion from a double in a
+ * constant expression and negation compute the C function's record here so
+ * that they can be constexpr (tests compare them with the C functions). The layer keeps no state. atan2, hypot, trunc,
  * exp2 and cbrt are compositions of the C functions, each described where it
  * is defined. Text (decimal strings, parsing, streams) is in zelo_text.hpp,
  * so arithmetic alone pulls in no string or stream header.
@@ -93,6 +94,60 @@ constexpr zelo_t from_integer(I x) noexcept {
     return zelo_t{static_cast<std::int32_t>(neg ? -m : m), static_cast<std::uint16_t>(i), 0};
 }
 
+/* The bit pattern of a double in a constant expression, and whether an
+ * expression is being evaluated as a constant: std::bit_cast and
+ * std::is_constant_evaluated in C++20, the builtins they are made of where
+ * C++17 compilers have them (g++ 11, clang 9 on). Without both, the
+ * conversion from a double is not constexpr (ZELO_CONSTEXPR_DOUBLE is 0). */
+#if defined(__cpp_lib_bit_cast) && __cpp_lib_bit_cast >= 201806L
+#  define ZELO_HPP_DOUBLE_BITS(x) std::bit_cast<std::uint64_t>(x)
+#elif defined(__has_builtin)
+#  if __has_builtin(__builtin_bit_cast)
+#    define ZELO_HPP_DOUBLE_BITS(x) __builtin_bit_cast(std::uint64_t, x)
+#  endif
+#endif
+#if defined(__cpp_lib_is_constant_evaluated) && __cpp_lib_is_constant_evaluated >= 201811L
+#  define ZELO_HPP_CONSTANT_EVALUATED() std::is_constant_evaluated()
+#elif defined(__has_builtin)
+#  if __has_builtin(__builtin_is_constant_evaluated)
+#    define ZELO_HPP_CONSTANT_EVALUATED() __builtin_is_constant_evaluated()
+#  endif
+#endif
+#if defined(ZELO_HPP_DOUBLE_BITS) && defined(ZELO_HPP_CONSTANT_EVALUATED)
+#  define ZELO_HPP_CONSTEXPR_DOUBLE constexpr
+#  define ZELO_CONSTEXPR_DOUBLE 1
+#else
+#  define ZELO_HPP_CONSTEXPR_DOUBLE
+#  define ZELO_CONSTEXPR_DOUBLE 0
+#endif
+
+#if ZELO_CONSTEXPR_DOUBLE
+/* zelo_init_d's record of any double, computed from its fields with integer
+ * steps so that it can be constexpr: infinities saturate to zelo_max /
+ * zelo_min with ZELO_ERR_OVERFLOW, NaN to zelo_min; |x| < 2^-31 (zero,
+ * subnormals) gives {0, 1}; |x| above 2^30 saturates; otherwise the smallest
+ * word length i >= 1 with |x| <= 2^(i-1) and the mantissa |x| * 2^(31 - i)
+ * truncated toward zero. A test compares it with zelo_init_d on a sweep of
+ * bit patterns. */
+constexpr zelo_t from_double(double x) noexcept {
+    const std::uint64_t bits = ZELO_HPP_DOUBLE_BITS(x);
+    const bool neg = (bits >> 63) != 0;
+    const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    const std::uint64_t frac = bits & ((std::uint64_t(1) << 52) - 1u);
+    if (e == 0x7ffu) return saturated(neg || frac != 0, 0); // infinities; NaN goes to zelo_min
+    if (e < 1023u - 31u) return zelo_t{0, 1, 0};
+    const int ex = static_cast<int>(e) - 1023; // 2^ex <= |x| < 2^(ex+1)
+    if (ex > 30 || (ex == 30 && frac != 0)) return saturated(neg, 0);
+    int i = frac == 0 ? ex + 1 : ex + 2; // smallest i >= 1 with |x| <= 2^(i-1)
+    if (i < 1) i = 1;
+    // |x| * 2^(31 - i) = sig * 2^(ex - 52 + 31 - i), truncated; at most 2^30
+    const std::uint64_t sig = frac | (std::uint64_t(1) << 52);
+    const unsigned down = static_cast<unsigned>(52 - ex - 31 + i);
+    const auto m = static_cast<std::int32_t>(down < 64u ? sig >> down : 0u);
+    return zelo_t{neg ? -m : m, static_cast<std::uint16_t>(i), 0};
+}
+#endif
+
 } // namespace cxx_detail
 
 /* One value of the library: a zelo_t record {mant, iwl, err}. */
@@ -115,9 +170,13 @@ public:
     constexpr number(I x) noexcept : r_(cxx_detail::from_integer(x)) {}
 
     /* zelo_init_d: truncated toward zero, so fraction bits can be lost
-     * without any error bit; hence explicit. A float converts to double exactly. */
-    explicit number(double x) noexcept { ::zelo_init_d(&r_, x); }
-    explicit number(float x) noexcept { ::zelo_init_d(&r_, static_cast<double>(x)); }
+     * without any error bit; hence explicit. A float converts to double
+     * exactly. constexpr wherever the double's bits can be read in a constant
+     * expression (ZELO_CONSTEXPR_DOUBLE: C++20, or g++ 11 / clang 9 and later
+     * in C++17): constexpr zelo::number k(0.5) is the record zelo_init_d
+     * gives, computed by the compiler; at run time zelo_init_d itself runs. */
+    ZELO_HPP_CONSTEXPR_DOUBLE explicit number(double x) noexcept : r_{} { init(x); }
+    ZELO_HPP_CONSTEXPR_DOUBLE explicit number(float x) noexcept : r_{} { init(static_cast<double>(x)); }
 
     /* Every implicit use of a floating-point value (number z = 0.5, x * 0.5,
      * x == 0.5, pow(x, 0.5)) lands here and stops with a message naming the
@@ -187,16 +246,33 @@ public:
     number &operator/=(number b) noexcept { return *this = ::zelo_div(r_, b.r_); }
 
 private:
+    ZELO_HPP_CONSTEXPR_DOUBLE void init(double x) noexcept {
+#if ZELO_CONSTEXPR_DOUBLE
+        if (ZELO_HPP_CONSTANT_EVALUATED()) {
+            r_ = cxx_detail::from_double(x);
+            return;
+        }
+#endif
+        ::zelo_init_d(&r_, x);
+    }
+
     zelo_t r_;
 };
 
-/* Arithmetic: zelo_add, zelo_sub, zelo_mul, zelo_div, zelo_neg. */
+/* Arithmetic: zelo_add, zelo_sub, zelo_mul, zelo_div. Negation is zelo_neg's
+ * record computed here (the mantissa negated modulo 2^32, word length and
+ * error set kept), so that constexpr zelo::number k = -1.5_zelo is a constant. */
 inline number operator+(number a, number b) noexcept { return ::zelo_add(a.record(), b.record()); }
 inline number operator-(number a, number b) noexcept { return ::zelo_sub(a.record(), b.record()); }
 inline number operator*(number a, number b) noexcept { return ::zelo_mul(a.record(), b.record()); }
 inline number operator/(number a, number b) noexcept { return ::zelo_div(a.record(), b.record()); }
-inline number operator-(number a) noexcept { return ::zelo_neg(a.record()); }
-inline number operator+(number a) noexcept { return a; }
+constexpr number operator-(number a) noexcept {
+    const std::uint32_t m = 0u - static_cast<std::uint32_t>(a.mant());
+    // back to two's complement without an out-of-range conversion
+    const std::int32_t neg = m > 0x7fffffffu ? -static_cast<std::int32_t>(~m) - 1 : static_cast<std::int32_t>(m);
+    return zelo_t{neg, a.record().iwl, a.record().err};
+}
+constexpr number operator+(number a) noexcept { return a; }
 
 /* Comparisons of values (error sets ignored): zelo_eq, zelo_neq, zelo_lss,
  * zelo_leq, zelo_gtr, zelo_geq. Records of different word lengths are
@@ -495,11 +571,13 @@ inline number cbrt(number x) noexcept {
  * Literals: 1.5_zelo is zelo::number(1.5) (zelo_init_d of the literal as a
  * double: the compiler's long double rounded to double, which is the nearest
  * double unless that second rounding meets a tie), 3_zelo is zelo::number(3)
- * (exact up to 2^30, else saturated).
+ * (exact up to 2^30, else saturated). Both are constexpr (the decimal one
+ * where ZELO_CONSTEXPR_DOUBLE is 1), so constexpr zelo::number k = 1.5_zelo
+ * puts the record in read-only data.
  * In namespace zelo::literals; using namespace zelo also finds them.
  */
 inline namespace literals {
-inline number operator""_zelo(long double x) noexcept { return number(static_cast<double>(x)); }
+ZELO_HPP_CONSTEXPR_DOUBLE number operator""_zelo(long double x) noexcept { return number(static_cast<double>(x)); }
 constexpr number operator""_zelo(unsigned long long x) noexcept { return number(x); }
 } // namespace literals
 
