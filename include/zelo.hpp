@@ -187,8 +187,9 @@ public:
                       "zelo::number from a long double: convert it explicitly, zelo::number(double(x)), "
                       "which truncates toward zero (see zelo_init_d)");
         static_assert(std::is_same_v<F, long double>,
-                      "zelo::number does not mix implicitly with a double or float: write zelo::number(0.5) "
-                      "(explicit; it truncates toward zero, see zelo_init_d), an integer, or 0.5_zelo");
+                      "zelo::number does not mix implicitly with a double or float operand: convert it "
+                      "explicitly, zelo::number(x) (it truncates toward zero, see zelo_init_d), or write "
+                      "an integer or a _zelo literal");
     }
 
     number(bool) = delete; /* keeps bool and pointers out */
