@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <typeindex> /* declares std::hash, without the containers <functional> brings */
 #if __cplusplus >= 202002L && defined(__has_include)
 #  if __has_include(<compare>)
 #    include <compare>
@@ -569,6 +570,195 @@ inline number cbrt(number x) noexcept {
 }
 
 /*
+ * The rest of <cmath> a user writes, composed from the library's functions
+ * and exact integer steps. Unless a function says otherwise, its result
+ * carries the error sets of all its operands merged (the bits travel as they
+ * do through zelo_add), plus the bits named for it.
+ *
+ * Classification. A record has no infinity and no NaN; its error set says what
+ * a double would have said with one: isnan(x) holds when ZELO_ERR_DOMAIN is
+ * set (a division by zero, an argument outside a function's domain), isinf(x)
+ * when ZELO_ERR_OVERFLOW is set without ZELO_ERR_DOMAIN (the value saturated
+ * to zelo_max / zelo_min), isfinite(x) when neither is set, so exactly one of
+ * the three holds. ZELO_ERR_UNDERFLOW (bits lost to the resolution) leaves a
+ * value finite.
+ */
+inline bool isnan(number x) noexcept { return x.domain(); }
+inline bool isinf(number x) noexcept { return x.overflow() && !x.domain(); }
+inline bool isfinite(number x) noexcept { return !x.overflow() && !x.domain(); }
+
+namespace cxx_detail {
+
+/* The sign of the exact difference a - b: -1, 0 or 1. Operands of word lengths
+ * 32 or more apart are told by the coarser one, whose magnitude is larger
+ * unless it is zero. */
+constexpr int compare_exact(const zelo_t &a, const zelo_t &b) noexcept {
+    const int sa = (a.mant > 0) - (a.mant < 0), sb = (b.mant > 0) - (b.mant < 0);
+    if (sa != sb || sa == 0) return sa < sb ? -1 : sa > sb ? 1 : 0;
+    const long d = long(a.iwl) - long(b.iwl);
+    if (d >= 32) return sa;  // |a| >= 2^32 units of b's last place > |b|
+    if (d <= -32) return -sa;
+    const long long x = static_cast<long long>(a.mant) * (1LL << (d > 0 ? d : 0));
+    const long long y = static_cast<long long>(b.mant) * (1LL << (d < 0 ? -d : 0));
+    return (x > y) - (x < y);
+}
+
+/* x - n y, exactly, for the integer n = trunc(x / y), or (nearest) the integer
+ * nearest x / y with ties to even. The magnitudes are reduced as integers in
+ * units of the finer operand's last place: |x| is shifted into the remainder
+ * 32 bits at a time when x is coarser, y is shifted up when it is. The result
+ * is normalized; y = 0 gives {0, 0} with ZELO_ERR_DOMAIN. */
+inline number reduce(number x, number y, bool nearest) noexcept {
+    const std::uint16_t err = merged(x.record().err, y.err());
+    if (y.mant() == 0) return zelo_t{0, 0, merged(err, ZELO_ERR_DOMAIN)};
+    const std::uint64_t mx = magnitude(x.mant()), my = magnitude(y.mant());
+    const unsigned a = x.iwl(), b = y.iwl();
+    std::uint64_t q = 0, r = mx, divisor = 0; // divisor 0: |y| exceeds 2 |x| by far
+    unsigned w = a;                           // the result's word length
+    if (a >= b) {
+        w = b;
+        divisor = my;
+        q = mx / my;
+        r = mx % my;
+        for (unsigned left = a - b; left > 0;) { // r < 2^31, so r << 32 fits
+            const unsigned s = left < 32 ? left : 32;
+            const std::uint64_t t = r << s;
+            q = t / my;
+            r = t % my;
+            left -= s;
+        }
+    } else if (b - a <= 32) {
+        divisor = my << (b - a); // at most 2^63
+        q = mx / divisor;
+        r = mx % divisor;
+    }
+    bool neg = x.mant() < 0;
+    if (nearest && divisor != 0 && (r > divisor - r || (r == divisor - r && (q & 1)))) {
+        r = divisor - r; // the next multiple is nearer: the remainder changes sign
+        neg = !neg;
+    }
+    // r <= 2^31, and 2^31 only for x's own mantissa -2^31
+    const std::int32_t m = r > 0x7fffffffu ? -0x7fffffff - 1
+                         : neg ? -static_cast<std::int32_t>(r) : static_cast<std::int32_t>(r);
+    zelo_t res{m, static_cast<std::uint16_t>(w), err};
+    ::zelo_min_iwl(&res);
+    return res;
+}
+
+/* The value of a record rounded to an integer: halves away from zero, or to
+ * even. Records beyond word length 31 are integers already (zelo_tol, clamped
+ * to the range of long). */
+inline long long rounded(number x, bool to_even) noexcept {
+    if (x.iwl() >= 31) return ::zelo_tol(x.record());
+    const unsigned f = 31u - x.iwl();
+    const std::uint64_t mag = magnitude(x.mant()), half = std::uint64_t(1) << (f - 1);
+    std::uint64_t n = mag >> f;
+    const std::uint64_t rem = mag & ((std::uint64_t(1) << f) - 1);
+    if (rem > half || (rem == half && (!to_even || (n & 1)))) ++n;
+    return x.mant() < 0 ? -static_cast<long long>(n) : static_cast<long long>(n);
+}
+
+} // namespace cxx_detail
+
+/* |x| as a value: zelo_abs, except for the mantissa -2^31, which zelo_abs
+ * keeps: its magnitude is 2^30 one word length up, exactly, or zelo_max with
+ * ZELO_ERR_OVERFLOW from word length 31 on (2^31 does not fit). */
+inline number fabs(number x) noexcept {
+    if (x.mant() != -0x7fffffff - 1) return ::zelo_abs(x.record());
+    if (x.iwl() < 31) return zelo_t{0x40000000, static_cast<std::uint16_t>(x.iwl() + 1), x.record().err};
+    return cxx_detail::saturated(false, x.err());
+}
+
+/* The smaller and the larger value (operator<, exact on records of one word
+ * length); on a tie, a. The record returned is the operand's, with both
+ * error sets: a NaN-like operand is not passed over as std::fmin does, so
+ * its DOMAIN bit reaches the result. */
+inline number fmin(number a, number b) noexcept {
+    number r = b < a ? b : a;
+    return r.merge_errors(b < a ? a : b);
+}
+inline number fmax(number a, number b) noexcept {
+    number r = a < b ? b : a;
+    return r.merge_errors(a < b ? a : b);
+}
+
+/* The positive difference: x - y (zelo_sub, with its bits) when that is
+ * above zero, else the zero {0, 0}. */
+inline number fdim(number x, number y) noexcept {
+    const number d = x - y;
+    return d.mant() > 0 ? d : number(zelo_t{0, 0, d.record().err});
+}
+
+/* fabs(x) with the sign of y (the sign of its mantissa; a zero is positive),
+ * fabs's OVERFLOW included. */
+inline number copysign(number x, number y) noexcept {
+    number m = fabs(x);
+    if (y.mant() < 0) m = -m;
+    return m.merge_errors(y);
+}
+
+/* x - n y with n = trunc(x / y) (fmod: the sign of x, |result| < |y|) or the
+ * integer nearest x / y, ties to even (remainder: |result| <= |y| / 2),
+ * computed exactly at the finer operand's resolution and normalized; no bit
+ * is added except ZELO_ERR_DOMAIN for y = 0, which gives {0, 0}. */
+inline number fmod(number x, number y) noexcept { return cxx_detail::reduce(x, y, false); }
+inline number remainder(number x, number y) noexcept { return cxx_detail::reduce(x, y, true); }
+
+/* The value rounded to an integer, exactly: lround and llround halves away
+ * from zero, lrint ties to even (the default rounding of <cmath>; the
+ * library has no rounding modes). Every record of word length 0 ... 31
+ * rounds into the 32-bit range, so no result is clamped; a record beyond 31
+ * gives zelo_tol's clamped integer. The error set is not looked at: ask
+ * isfinite(x) first where it matters. */
+inline long lround(number x) noexcept { return static_cast<long>(cxx_detail::rounded(x, false)); }
+inline long long llround(number x) noexcept { return cxx_detail::rounded(x, false); }
+inline long lrint(number x) noexcept { return static_cast<long>(cxx_detail::rounded(x, true)); }
+inline long long llrint(number x) noexcept { return cxx_detail::rounded(x, true); }
+
+/* x * 2^n, normalized, exact through the word length while the result has one of 0 ... 31;
+ * above, zelo_max / zelo_min with ZELO_ERR_OVERFLOW; below, the mantissa is
+ * shifted right at word length 0 (toward minus infinity), and a non-zero
+ * value that vanishes there is {0, 0} with ZELO_ERR_UNDERFLOW (as exp2). */
+inline number ldexp(number x, int n) noexcept {
+    const long k = n < -(1L << 20) ? -(1L << 20) : n > (1L << 20) ? (1L << 20) : n; // far beyond every record
+    if (x.mant() == 0) return x;
+    cxx_detail::scaled v = cxx_detail::lifted(cxx_detail::widen(x.record())); // a record of any form
+    v.e += k;
+    return cxx_detail::narrow(v, true);
+}
+inline number scalbn(number x, int n) noexcept { return ldexp(x, n); }
+
+/* x = m * 2^e with 1/2 <= |m| < 1, exactly: m at word length 0 with bit 30
+ * of its magnitude set, e to *e when e is not null; zero gives {0, 0} and
+ * e = 0. m carries x's error set. */
+inline number frexp(number x, int *e) noexcept {
+    if (x.mant() == 0) {
+        if (e) *e = 0;
+        return zelo_t{0, 0, x.record().err};
+    }
+    const cxx_detail::scaled v = cxx_detail::lifted(cxx_detail::widen(x.record()));
+    if (e) *e = static_cast<int>(v.e);
+    return zelo_t{v.mant, 0, v.err};
+}
+
+/* One unit of x's last place toward y, at x's word length; y itself when the
+ * values are equal (compared exactly, not at the coarser resolution). A step
+ * past the largest mantissa is 2^iwl one word length up (exact); below the
+ * mantissa -2^31 it is -2^iwl - 2^(iwl-30) one word length up, the next value
+ * there; from word length 31 on both saturate with ZELO_ERR_OVERFLOW. The step
+ * may pass a y finer than x's resolution. */
+inline number nextafter(number x, number y) noexcept {
+    const std::uint16_t err = cxx_detail::merged(x.record().err, y.err());
+    const int c = cxx_detail::compare_exact(x.record(), y.record());
+    if (c == 0) return zelo_t{y.mant(), y.record().iwl, err};
+    const long long m = static_cast<long long>(x.mant()) + (c < 0 ? 1 : -1);
+    if (m >= -0x80000000LL && m <= 0x7fffffffLL) return zelo_t{static_cast<std::int32_t>(m), x.record().iwl, err};
+    if (x.iwl() >= 31) return cxx_detail::saturated(m < 0, err);
+    const auto up = static_cast<std::uint16_t>(x.iwl() + 1);
+    return m > 0 ? zelo_t{0x40000000, up, err} : zelo_t{-0x40000000 - 1, up, err};
+}
+
+/*
  * Literals: 1.5_zelo is zelo::number(1.5) (zelo_init_d of the literal as a
  * double: the compiler's long double rounded to double, which is the nearest
  * double unless that second rounding meets a tie), 3_zelo is zelo::number(3)
@@ -633,6 +823,35 @@ public:
     static constexpr zelo::number quiet_NaN() noexcept { return zelo::number::zero(); }
     static constexpr zelo::number signaling_NaN() noexcept { return zelo::number::zero(); }
     static constexpr zelo::number denorm_min() noexcept { return min(); }
+};
+
+/*
+ * The hash of floor(x) (modulo 2^64 beyond word length 31). operator==
+ * compares at the coarser operand's resolution, so every value in [n, n + 1)
+ * equals the record {n, 31} and, through it, every other value there: a hash
+ * consistent with == among records of word lengths 0 ... 31 must be constant
+ * on each such interval, and this one is. Keys that differ only in their
+ * fractions collide. Records beyond word length 31 (only zelo_init_mask makes
+ * them) equal values over wider ranges than any useful hash can follow.
+ */
+template <>
+struct hash<zelo::number> {
+    std::size_t operator()(zelo::number x) const noexcept {
+        const zelo_t &r = x.record();
+        std::uint64_t v;
+        if (r.iwl <= 31) { // floor: the arithmetic shift, spelled for negative mantissas too
+            const unsigned f = 31u - r.iwl;
+            v = r.mant < 0 ? ~(~static_cast<std::uint64_t>(static_cast<std::int64_t>(r.mant)) >> f)
+                           : static_cast<std::uint64_t>(r.mant) >> f;
+        } else {
+            const unsigned k = r.iwl - 31u;
+            v = k >= 64 ? 0 : static_cast<std::uint64_t>(static_cast<std::int64_t>(r.mant)) << k;
+        }
+        // the splitmix64 finalizer: every bit of v reaches every bit of the hash
+        v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+        v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<std::size_t>(v ^ (v >> 31));
+    }
 };
 } // namespace std
 
