@@ -227,63 +227,8 @@ inline bool nearest_double(const char *first, const char *&end, double &d, bool 
 #endif
 }
 
-constexpr int hex_digit(char c) noexcept {
-    return is_digit(c) ? c - '0' : lower(c) >= 'a' && lower(c) <= 'f' ? lower(c) - 'a' + 10 : -1;
-}
-
-/* Up to `most` hex digits from p as v; false when there are none, or more. */
-inline bool read_hex(const char *&p, const char *last, unsigned most, std::uint32_t &v) noexcept {
-    unsigned n = 0;
-    v = 0;
-    for (; p != last && hex_digit(*p) >= 0; ++p, ++n) {
-        if (n == most) return false;
-        v = v << 4 | static_cast<std::uint32_t>(hex_digit(*p));
-    }
-    return n > 0;
-}
-
-/* The record form "value {0xmantissa, iwl[, errors]}" that {:r} and
- * zelo::with_record write, at first: the record, and the end of the text it
- * takes; null unless the text has that form exactly and its value is the
- * record's short or exact decimal (text(r, true) or text(r, false)), so that
- * a value and a record that disagree are not taken. */
-inline const char *scan_record_form(const char *first, const char *last, zelo_t &out) noexcept {
-    // the value's text is at most 34 characters (19 beyond word length 31: "-2147483648*2^65504")
-    const char *p = first, *limit = last - first > 64 ? first + 64 : last;
-    while (p + 1 < limit && !(p[0] == ' ' && p[1] == '{')) ++p;
-    if (p == first || p + 1 >= limit) return nullptr;
-    const std::string_view value(first, static_cast<std::size_t>(p - first));
-    p += 2;
-    std::uint32_t m = 0, iwl = 0, err = 0;
-    if (!starts_with_word(p, last, "0x")) return nullptr;
-    p += 2;
-    if (!read_hex(p, last, 8, m) || !starts_with_word(p, last, ", ")) return nullptr;
-    p += 2;
-    unsigned digits = 0;
-    for (; p != last && is_digit(*p) && digits < 6; ++p, ++digits) iwl = iwl * 10 + static_cast<std::uint32_t>(*p - '0');
-    if (digits == 0 || iwl > 65535) return nullptr;
-    if (starts_with_word(p, last, ", ")) { // the error names, '|' between them, unnamed bits in hex
-        p += 2;
-        for (;;) {
-            std::uint32_t bits = 0;
-            if (starts_with_word(p, last, "overflow")) bits = ZELO_ERR_OVERFLOW, p += 8;
-            else if (starts_with_word(p, last, "underflow")) bits = ZELO_ERR_UNDERFLOW, p += 9;
-            else if (starts_with_word(p, last, "domain")) bits = ZELO_ERR_DOMAIN, p += 6;
-            else if (starts_with_word(p, last, "0x") && (p += 2, read_hex(p, last, 4, bits)) && bits != 0) {}
-            else return nullptr;
-            err |= bits;
-            if (p == last || *p != '|') break;
-            ++p;
-        }
-    }
-    if (p == last || *p != '}') return nullptr;
-    // the mantissa's bit pattern as a two's complement value
-    const std::int32_t mant = m > 0x7fffffffu ? -static_cast<std::int32_t>(~m) - 1 : static_cast<std::int32_t>(m);
-    const zelo_t r{mant, static_cast<std::uint16_t>(iwl), static_cast<std::uint16_t>(err)};
-    if (value != text(r, true) && value != text(r, false)) return nullptr;
-    out = r;
-    return p + 1;
-}
+/* The record form at first, read back (defined with the record's text below). */
+inline const char *scan_record_form(const char *first, const char *last, zelo_t &out);
 
 } // namespace cxx_detail
 
@@ -416,6 +361,79 @@ inline std::string record_part(number x) {
     s += ", " + to_decimal(x.iwl());
     if (x.err() != 0) s += ", " + error_names(x.err());
     return s + "}";
+}
+
+/* A hex digit's value, or -1. */
+constexpr int hex_digit(char c) noexcept {
+    return is_digit(c) ? c - '0' : lower(c) >= 'a' && lower(c) <= 'f' ? lower(c) - 'a' + 10 : -1;
+}
+
+/* Up to `most` hex digits from p as v; false when there are none, or more. */
+inline bool read_hex(const char *&p, const char *last, unsigned most, std::uint32_t &v) noexcept {
+    unsigned n = 0;
+    v = 0;
+    for (; p != last && hex_digit(*p) >= 0; ++p, ++n) {
+        if (n == most) return false;
+        v = v << 4 | static_cast<std::uint32_t>(hex_digit(*p));
+    }
+    return n > 0;
+}
+
+/* The record form "value {0xmantissa, iwl[, errors]}" that {:r} and
+ * zelo::with_record write, at first: the record, and the end of the text it
+ * takes; null unless the text is exactly what a record prints in that form,
+ * with its short or exact decimal as the value, so that a value and a record
+ * that disagree are not taken. The fields are read as they come, and the
+ * record's own text then decides. */
+inline const char *scan_record_form(const char *first, const char *last, zelo_t &out) {
+    // the value's text is at most 34 characters (19 beyond word length 31: "-2147483648*2^65504")
+    const char *p = first, *limit = last - first > 64 ? first + 64 : last;
+    while (p + 1 < limit && !(p[0] == ' ' && p[1] == '{')) ++p;
+    if (p == first || p + 1 >= limit) return nullptr;
+    const std::string_view value(first, static_cast<std::size_t>(p - first));
+    const char *const rec = p;
+    p += 2;
+    std::uint32_t m = 0, iwl = 0, err = 0;
+    if (!starts_with_word(p, last, "0x")) return nullptr;
+    p += 2;
+    if (!read_hex(p, last, 8, m) || !starts_with_word(p, last, ", ")) return nullptr;
+    p += 2;
+    unsigned digits = 0;
+    for (; p != last && is_digit(*p) && digits < 6; ++p, ++digits) iwl = iwl * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (digits == 0 || iwl > 65535) return nullptr;
+    if (starts_with_word(p, last, ", ")) { // error names joined by '|', unnamed bits in hex
+        p += 2;
+        for (;;) {
+            std::uint32_t bits = 0;
+            if (starts_with_word(p, last, "overflow")) {
+                bits = ZELO_ERR_OVERFLOW;
+                p += 8;
+            } else if (starts_with_word(p, last, "underflow")) {
+                bits = ZELO_ERR_UNDERFLOW;
+                p += 9;
+            } else if (starts_with_word(p, last, "domain")) {
+                bits = ZELO_ERR_DOMAIN;
+                p += 6;
+            } else if (starts_with_word(p, last, "0x")) {
+                p += 2;
+                if (!read_hex(p, last, 4, bits)) return nullptr;
+            } else {
+                return nullptr;
+            }
+            err |= bits;
+            if (p == last || *p != '|') break;
+            ++p;
+        }
+    }
+    if (p == last || *p != '}') return nullptr;
+    ++p;
+    // the mantissa's bit pattern as a two's complement value
+    const std::int32_t mant = m > 0x7fffffffu ? -static_cast<std::int32_t>(~m) - 1 : static_cast<std::int32_t>(m);
+    const zelo_t r{mant, static_cast<std::uint16_t>(iwl), static_cast<std::uint16_t>(err)};
+    if (std::string_view(rec, static_cast<std::size_t>(p - rec)) != record_part(r)) return nullptr;
+    if (value != text(r, true) && value != text(r, false)) return nullptr;
+    out = r;
+    return p;
 }
 
 /* A format specification as std::format reads one for a floating-point value,

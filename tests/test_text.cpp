@@ -385,7 +385,10 @@ TEST(Text, RecordFormReadsBack) {
     const Row rows[] = {
         {"1.5 {0x30000000, 2}", true, R(0x30000000, 2)},
         {"1.5 {0x30000000, 2, OVERFLOW|DOMAIN|0x10}", true, R(0x30000000, 2, OVF | DOM | 0x10)},
-        {"1.5 {0x30000000, 2, overflow}", true, R(0x30000000, 2, OVF)},
+        {"1.5 {0x30000000, 2, overflow}", false, R(0x30000000, 2)}, // only the text a record prints
+        {"1.5 {0x3000000, 2}", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 02}", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 2, DOMAIN|OVERFLOW}", false, R(0x30000000, 2)},
         {"-1 {0xffffffff, 31}", true, R(0xffffffff, 31)},
         {"1.5 {0x18000000, 1}", false, R(0x30000000, 2)},  // 0.75: the value disagrees, 1.5 alone is read
         {"1.5 {0x30000000, 3}", false, R(0x30000000, 2)},
@@ -406,6 +409,41 @@ TEST(Text, RecordFormReadsBack) {
         EXPECT_EQ(res.ec, std::errc{});
         EXPECT_TRUE(x.record() == row.want) << to_string(x.record());
         EXPECT_EQ(res.ptr == last, row.whole);
+    }
+}
+
+// Damaged record forms (bytes changed, cut short) are read as far as they go:
+// never past the end, and a whole read only of a consistent record form.
+TEST(Text, DamagedRecordFormsAreReadSafely) {
+    Rng rng(404);
+    const char alphabet[] = "0123456789abcdefxX ,{}|-.*^OVERFLOWUNDERFLOWDOMAIN";
+    for (int i = 0; i < 50000; ++i) {
+        zelo_t r = rng.record();
+        if (i % 8 == 0) r.iwl = static_cast<uint16_t>(rng.next());
+        std::ostringstream os;
+        os << zelo::with_record << number(r);
+        std::string t = os.str();
+        for (int k = int(rng.next() % 4); k >= 0; --k) {
+            const std::size_t at = rng.next() % t.size();
+            switch (rng.next() % 3) {
+            case 0: t[at] = alphabet[rng.next() % (sizeof alphabet - 1)]; break;
+            case 1: t.erase(at, 1 + rng.next() % 3); break;
+            default: t.resize(at + 1); break;
+            }
+            if (t.empty()) t = "{";
+        }
+        number x;
+        const auto res = zelo::from_chars(t.data(), t.data() + t.size(), x);
+        ASSERT_TRUE(res.ptr >= t.data() && res.ptr <= t.data() + t.size()) << t;
+        if (const auto back = zelo::parse(t)) {
+            if (t.find('{') != std::string::npos) {
+                // taken whole: the text is exactly what the record prints, or the value before it
+                std::ostringstream again;
+                again << zelo::with_record << *back;
+                const std::string exact = zelo::to_string(*back) + zelo::cxx_detail::record_part(*back);
+                ASSERT_TRUE(again.str() == t || exact == t) << t;
+            }
+        }
     }
 }
 
