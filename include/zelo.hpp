@@ -855,5 +855,8 @@ struct hash<zelo::number> {
 };
 } // namespace std
 
+#undef ZELO_HPP_CONSTEXPR_DOUBLE
+#undef ZELO_HPP_CONSTANT_EVALUATED
+#undef ZELO_HPP_DOUBLE_BITS
 #endif /* C++17 */
 #endif /* ZELO_HPP */
