@@ -1,10 +1,10 @@
 // The ufunc inner loops of vector_loops.h.
 //
-// Every function has an element form, the scalar kernel the exported function
-// is made of (inlined from src/, so that no call through the shared library's
-// PLT stands in the loop), or the exported function itself where its
-// composition lives only in its source file. The element form runs the tails,
-// the strided operands and the machines without a vector path.
+// Every function has an element form, which runs the tails, the strided
+// operands and the machines without a vector path: for the functions with a
+// vector form, the scalar kernel the exported function is made of, inlined
+// from src/; for the others the exported function itself (inlining their
+// kernels measured 0 to 11 % slower per element than the call on x86-64).
 //
 // The vector forms (AVX2, four or eight records at a time) are the same integer
 // steps as the scalar kernels of src/core/kernels.h and src/core/rounding.cpp,
@@ -12,19 +12,14 @@
 // scalar code's capped or guarded shift gives), the same 32 x 32 -> 64 products,
 // the same selects. Nothing is rounded or approximated, so they return the
 // scalar functions' bits for every record, including word lengths above 31 and
-// any error set. tests/test_vector_loops.cpp and .ci/checks/80-vector-loops.sh
-// hold them to the exported functions on random and edge records and on the
-// golden vectors.
+// any error set. python/tests/test_vector_loops.cpp and
+// .ci/checks/80-vector-loops.sh hold them to the exported functions on random
+// and edge records and on the golden vectors.
 #include "vector_loops.h"
 
 #include <zelo.h>
 
-#include "circular/octant.h"
 #include "core/kernels.h"
-#include "core/sqrt.h"
-#include "explog/exp.h"
-#include "explog/log2.h"
-#include "inverse/atan.h"
 
 #include <cstdint>
 #include <cstring>
@@ -76,17 +71,17 @@ struct Floor { static constexpr const char *name = "zelo_floor"; static zelo_t f
 struct Ceil { static constexpr const char *name = "zelo_ceil"; static zelo_t f(zelo_t a) { return zelo_ceil(a); } };
 struct Round { static constexpr const char *name = "zelo_round"; static zelo_t f(zelo_t a) { return zelo_round(a); } };
 
-struct Sqrt { static constexpr const char *name = "zelo_sqrt"; static zelo_t f(zelo_t a) { return sqrt_kernel(a); } };
-struct Sin { static constexpr const char *name = "zelo_sin"; static zelo_t f(zelo_t a) { return octant<false>(a, 0).s; } };
-struct Cos { static constexpr const char *name = "zelo_cos"; static zelo_t f(zelo_t a) { return octant<false>(a, 2).s; } };
+struct Sqrt { static constexpr const char *name = "zelo_sqrt"; static zelo_t f(zelo_t a) { return zelo_sqrt(a); } };
+struct Sin { static constexpr const char *name = "zelo_sin"; static zelo_t f(zelo_t a) { return zelo_sin(a); } };
+struct Cos { static constexpr const char *name = "zelo_cos"; static zelo_t f(zelo_t a) { return zelo_cos(a); } };
 struct Tan { static constexpr const char *name = "zelo_tan"; static zelo_t f(zelo_t a) { return zelo_tan(a); } };
-struct Atan { static constexpr const char *name = "zelo_atan"; static zelo_t f(zelo_t a) { return atan_eval(a); } };
+struct Atan { static constexpr const char *name = "zelo_atan"; static zelo_t f(zelo_t a) { return zelo_atan(a); } };
 struct Asin { static constexpr const char *name = "zelo_asin"; static zelo_t f(zelo_t a) { return zelo_asin(a); } };
 struct Acos { static constexpr const char *name = "zelo_acos"; static zelo_t f(zelo_t a) { return zelo_acos(a); } };
-struct Exp { static constexpr const char *name = "zelo_exp"; static zelo_t f(zelo_t a) { return exp_eval(a); } };
-struct Log2 { static constexpr const char *name = "zelo_log2"; static zelo_t f(zelo_t a) { return log2_eval(fields(a)); } };
-struct Log { static constexpr const char *name = "zelo_log"; static zelo_t f(zelo_t a) { return mul(kLn2, log2_eval(fields(a))); } };
-struct Log10 { static constexpr const char *name = "zelo_log10"; static zelo_t f(zelo_t a) { return mul(kLog10Of2, log2_eval(fields(a))); } };
+struct Exp { static constexpr const char *name = "zelo_exp"; static zelo_t f(zelo_t a) { return zelo_exp(a); } };
+struct Log2 { static constexpr const char *name = "zelo_log2"; static zelo_t f(zelo_t a) { return zelo_log2(a); } };
+struct Log { static constexpr const char *name = "zelo_log"; static zelo_t f(zelo_t a) { return zelo_log(a); } };
+struct Log10 { static constexpr const char *name = "zelo_log10"; static zelo_t f(zelo_t a) { return zelo_log10(a); } };
 struct Sinh { static constexpr const char *name = "zelo_sinh"; static zelo_t f(zelo_t a) { return zelo_sinh(a); } };
 struct Cosh { static constexpr const char *name = "zelo_cosh"; static zelo_t f(zelo_t a) { return zelo_cosh(a); } };
 struct Tanh { static constexpr const char *name = "zelo_tanh"; static zelo_t f(zelo_t a) { return zelo_tanh(a); } };
@@ -101,7 +96,15 @@ template <class Op> auto result_of() {
 // with step 0: each element is read after the previous one is stored).
 template <class Op> void loop_scalar(char **args, const npy_intp *dimensions, const npy_intp *steps, void *) {
     npy_intp n = dimensions[0];
+    using R = decltype(result_of<Op>());
+    constexpr npy_intp kOut = npy_intp(sizeof(R) == 1 ? 1 : kRec);
     if constexpr (kBinary<Op>) {
+        if (steps[0] == kRec && steps[1] == kRec && steps[2] == kOut) {
+            const char *a = args[0], *b = args[1];
+            char *o = args[2];
+            for (npy_intp i = 0; i < n; ++i) store(o + i * kOut, Op::f(load(a + i * kRec), load(b + i * kRec)));
+            return;
+        }
         const char *a = args[0], *b = args[1];
         char *o = args[2];
         for (npy_intp i = 0; i < n; ++i, a += steps[0], b += steps[1], o += steps[2])
@@ -109,6 +112,10 @@ template <class Op> void loop_scalar(char **args, const npy_intp *dimensions, co
     } else {
         const char *a = args[0];
         char *o = args[1];
+        if (steps[0] == kRec && steps[1] == kOut) {
+            for (npy_intp i = 0; i < n; ++i) store(o + i * kOut, Op::f(load(a + i * kRec)));
+            return;
+        }
         for (npy_intp i = 0; i < n; ++i, a += steps[0], o += steps[1]) store(o, Op::f(load(a)));
     }
 }
@@ -262,6 +269,105 @@ ZV_TARGET inline __m256i mul4(__m256i a, __m256i b) {
     return _mm256_blendv_epi8(r, sat_rec, sat);
 }
 
+// 64-bit lane helpers: the unsigned maximum, and a mask of a 32-bit lane
+// condition (the low words' sign bits) over the whole 64-bit lane.
+ZV_TARGET inline __m256i flip64(__m256i v) { return _mm256_xor_si256(v, _mm256_set1_epi64x(int64_t(0x8000000000000000u))); }
+ZV_TARGET inline __m256i gt_u64(__m256i a, __m256i b) { return _mm256_cmpgt_epi64(flip64(a), flip64(b)); }
+ZV_TARGET inline __m256i low_sign64(__m256i v) {
+    return _mm256_shuffle_epi32(_mm256_srai_epi32(v, 31), _MM_SHUFFLE(2, 2, 0, 0));
+}
+ZV_TARGET inline __m256i sel(__m256i c, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, c); }
+
+// A non-negative 64-bit lane below 2^52 as a double, exactly, and back.
+ZV_TARGET inline __m256d to_double(__m256i v) {
+    __m256d magic = _mm256_set1_pd(4503599627370496.0);   // 2^52
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(v, _mm256_castpd_si256(magic))), magic);
+}
+ZV_TARGET inline __m256i from_double(__m256d d) {
+    __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(d, magic)), _mm256_castpd_si256(magic));
+}
+
+// udiv64_32: floor(n / d) for n < 2^63, 0 < d < 2^32 and a quotient below 2^32.
+// The double quotient of n (rounded once) and d is within 2^-19 of n / d, so
+// its integer part is floor(n / d) or one off; the remainder corrects it.
+ZV_TARGET inline __m256i udiv64_32x4(__m256i n, __m256i d) {
+    __m256i lo32 = _mm256_set1_epi64x(0xffffffff);
+    __m256d nd = _mm256_add_pd(_mm256_mul_pd(to_double(_mm256_srli_epi64(n, 32)), _mm256_set1_pd(4294967296.0)),
+                               to_double(_mm256_and_si256(n, lo32)));
+    __m256d qd = _mm256_round_pd(_mm256_div_pd(nd, to_double(d)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256i q = from_double(qd);
+    __m256i qdp = _mm256_add_epi64(_mm256_mul_epu32(q, d), _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(q, 32), d), 32));
+    __m256i rem = _mm256_sub_epi64(n, qdp);
+    __m256i below = _mm256_cmpgt_epi64(_mm256_setzero_si256(), rem);
+    __m256i above = _mm256_cmpgt_epi64(rem, _mm256_sub_epi64(d, _mm256_set1_epi64x(1)));
+    // below: -1 (all ones); above: +1
+    return _mm256_sub_epi64(_mm256_add_epi64(q, below), above);
+}
+
+// saturate(neg, err | bits) in 64-bit lanes: err in place, neg a lane mask.
+ZV_TARGET inline __m256i saturate4(__m256i neg, __m256i err, unsigned bits) {
+    __m256i m = _mm256_and_si256(_mm256_xor_si256(neg, _mm256_set1_epi64x(kMantMax)), _mm256_set1_epi64x(0xffffffff));
+    return _mm256_or_si256(_mm256_or_si256(m, err), _mm256_set1_epi64x(int64_t(31u | bits << 16) << 32));
+}
+
+// quotient_loss and div_checked on four whole records, every step of
+// kernels.h on 64-bit lanes; the answers that end it early (x / 0, a divisor
+// or dividend that vanished in alignment, word lengths beyond 31) are blended
+// in afterwards, the earliest last.
+ZV_TARGET inline __m256i div4(__m256i a, __m256i b) {
+    __m256i lo32 = _mm256_set1_epi64x(0xffffffff), low16 = _mm256_set1_epi64x(0xffff);
+    __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), k31 = _mm256_set1_epi64x(31);
+    __m256i ia = _mm256_and_si256(_mm256_srli_epi64(a, 32), low16);
+    __m256i ib = _mm256_and_si256(_mm256_srli_epi64(b, 32), low16);
+    __m256i err = _mm256_and_si256(_mm256_or_si256(a, b), _mm256_set1_epi64x(int64_t(0xffff000000000000u)));
+    __m256i neg_q = low_sign64(_mm256_xor_si256(a, b)), neg_a = low_sign64(a);
+    __m256i A0 = _mm256_and_si256(_mm256_abs_epi32(a), lo32), B0 = _mm256_and_si256(_mm256_abs_epi32(b), lo32);
+    __m256i b_finer = _mm256_cmpgt_epi64(ia, ib), a_finer = _mm256_cmpgt_epi64(ib, ia);
+    __m256i B = sel(b_finer, _mm256_srlv_epi64(B0, _mm256_sub_epi64(ia, ib)), B0);
+    __m256i A = sel(a_finer, _mm256_srlv_epi64(A0, _mm256_sub_epi64(ib, ia)), A0);
+    __m256i w = sel(a_finer, ib, ia);
+    // r: w, or w + clz(B) - ib + ia where the divisor has no integer part
+    __m256i clz_b = _mm256_and_si256(clz32x8(_mm256_or_si256(B, one)), lo32);
+    __m256i no_int = _mm256_cmpeq_epi64(_mm256_srlv_epi64(B, _mm256_sub_epi64(k31, ib)), zero);
+    __m256i r0 = sel(no_int, _mm256_add_epi64(_mm256_sub_epi64(_mm256_add_epi64(w, clz_b), ib), ia), w);
+    __m256i q = udiv64_32x4(_mm256_sllv_epi64(A, _mm256_sub_epi64(k31, r0)), _mm256_or_si256(B, _mm256_cmpeq_epi64(B, zero)));
+    // a quotient of 2^31 or more: -2^31 exactly where negative, else one bit coarser
+    __m256i wide = _mm256_cmpgt_epi64(q, _mm256_set1_epi64x(0x7fffffff));
+    __m256i exact_min = _mm256_and_si256(_mm256_and_si256(wide, neg_q), _mm256_cmpeq_epi64(q, _mm256_set1_epi64x(0x80000000)));
+    q = sel(wide, _mm256_srli_epi64(q, 1), q);
+    __m256i r = sel(wide, _mm256_add_epi64(r0, one), r0);
+    // the loss, scaled by 2^K: c = ia - ib + 31 - r
+    __m256i c = _mm256_sub_epi64(_mm256_add_epi64(_mm256_sub_epi64(ia, ib), k31), r);
+    __m256i c_pos = _mm256_cmpgt_epi64(c, zero);
+    __m256i up = _mm256_and_si256(c_pos, c), K = _mm256_andnot_si256(c_pos, _mm256_sub_epi64(zero, c));
+    __m256i qb = _mm256_sllv_epi64(_mm256_mul_epu32(q, B0), K);
+    __m256i loss = _mm256_sub_epi64(_mm256_sllv_epi64(A0, up), qb);
+    __m256i unit = _mm256_sllv_epi64(B0, _mm256_add_epi64(_mm256_sub_epi64(k31, r), K));
+    __m256i lim = _mm256_srli_epi64(sel(gt_u64(qb, unit), qb, unit), 8);
+    __m256i lost = gt_u64(_mm256_add_epi64(loss, lim), _mm256_add_epi64(lim, lim));
+    // normalized, then negated where the signs differ
+    __m256i sh = norm_shift8(q, r);
+    __m256i mant = _mm256_sllv_epi32(q, sh);
+    mant = _mm256_and_si256(_mm256_sub_epi32(_mm256_xor_si256(mant, neg_q), neg_q), lo32);
+    __m256i under = _mm256_set1_epi64x(int64_t(kUnderflow) << 48);
+    __m256i res = _mm256_or_si256(_mm256_or_si256(mant, _mm256_slli_epi64(_mm256_sub_epi64(r, sh), 32)),
+                                  _mm256_or_si256(err, _mm256_and_si256(lost, under)));
+    // the early answers, the latest step first
+    res = sel(_mm256_cmpgt_epi64(r, k31), saturate4(neg_q, err, kOverflow), res);
+    res = sel(exact_min, _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi64x(0x80000000), _mm256_slli_epi64(r0, 32)), err), res);
+    res = sel(_mm256_cmpgt_epi64(r0, k31), saturate4(neg_q, err, kOverflow), res);
+    res = sel(_mm256_cmpgt_epi64(w, k31), saturate4(neg_q, err, kOverflow), res);
+    // a dividend that vanished: zero at word length 0, lost where |a / b| > 2^-8
+    __m256i d = _mm256_sub_epi64(ib, ia);
+    d = sel(_mm256_cmpgt_epi64(d, _mm256_set1_epi64x(40)), _mm256_set1_epi64x(40), d);
+    __m256i lost_a = gt_u64(_mm256_slli_epi64(A0, 8), _mm256_sllv_epi64(B0, d));
+    res = sel(_mm256_and_si256(a_finer, _mm256_cmpeq_epi64(A, zero)), _mm256_or_si256(err, _mm256_and_si256(lost_a, under)), res);
+    res = sel(_mm256_and_si256(b_finer, _mm256_cmpeq_epi64(B, zero)), saturate4(neg_q, err, kDomain), res);
+    res = sel(_mm256_cmpeq_epi64(B0, zero), saturate4(neg_a, err, kDomain), res);
+    return res;
+}
+
 // The fraction mask low_mask31(iwl) of four whole records, in the low words:
 // a shift of 31 or more (64 or more included) leaves none.
 ZV_TARGET inline __m256i frac_mask4(__m256i v) {
@@ -303,6 +409,12 @@ template <Un kU> ZV_TARGET inline __m256i unary4(__m256i v) {
 template <class Op> struct Vec {};
 template <> struct Vec<Add> { ZV_TARGET static void v(const char *a, const char *b, char *o) { addsub8<false>(a, b, o); } };
 template <> struct Vec<Sub> { ZV_TARGET static void v(const char *a, const char *b, char *o) { addsub8<true>(a, b, o); } };
+template <> struct Vec<Div> {
+    ZV_TARGET static void v(const char *a, const char *b, char *o) {
+        put(o, div4(whole(a), whole(b)));
+        put(o + 32, div4(whole(a + 32), whole(b + 32)));
+    }
+};
 template <> struct Vec<Mul> {
     ZV_TARGET static void v(const char *a, const char *b, char *o) {
         put(o, mul4(whole(a), whole(b)));
