@@ -3,18 +3,21 @@
 // Every function has an element form, which runs the tails, the strided
 // operands and the machines without a vector path: for the functions with a
 // vector form, the scalar kernel the exported function is made of, inlined
-// from src/; for the others the exported function itself (inlining their
+// from src/ (ceil and round: the exported function, their kernel is local to
+// rounding.cpp); for the others the exported function itself (inlining their
 // kernels measured 0 to 11 % slower per element than the call on x86-64).
 //
 // The vector forms (AVX2, four or eight records at a time) are the same integer
 // steps as the scalar kernels of src/core/kernels.h and src/core/rounding.cpp,
 // lane by lane: the same shifts (a variable shift by 32 or more gives what the
-// scalar code's capped or guarded shift gives), the same 32 x 32 -> 64 products,
-// the same selects. Nothing is rounded or approximated, so they return the
-// scalar functions' bits for every record, including word lengths above 31 and
-// any error set. python/tests/test_vector_loops.cpp and
-// .ci/checks/80-vector-loops.sh hold them to the exported functions on random
-// and edge records and on the golden vectors.
+// scalar code's capped or guarded shift gives), the same 32 x 32 -> 64
+// products, the same selects; the quotient's 64/32 division is a double
+// estimate, one off at most, made exact by its remainder. Nothing else is
+// rounded or approximated, so they return the scalar functions' bits for every
+// record, including word lengths above 31 and any error set.
+// python/tests/test_vector_loops.cpp and .ci/checks/80-vector-loops.sh hold
+// them to the exported functions on random and edge records and on the golden
+// vectors.
 #include "vector_loops.h"
 
 #include <zelo.h>
