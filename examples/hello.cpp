@@ -5,7 +5,8 @@
 int main() {
     zelo::number x(0.5), z = 9;
     auto y = sin(x) * 2 + sqrt(z);             // zelo_add(zelo_mul(zelo_sin(x), 2), zelo_sqrt(z))
-    std::cout << y << '\n';                    // short value and record
+    std::cout << y << '\n';                    // short value
+    std::cout << zelo::with_record << y << '\n'; // and its record
     std::cout << zelo::to_string(y) << '\n';   // exact decimal expansion
 
     if (auto t = zelo::parse("0.1"))           // nearest double, then zelo_init_d

@@ -80,7 +80,7 @@ ZELO_API int zelo_init(zelo_t *z) ZELO_NOEXCEPT;                          /* sto
 ZELO_API int zelo_init_i(zelo_t *z, int x) ZELO_NOEXCEPT;                 /* from an int; |x| > 2^30 saturates */
 ZELO_API int zelo_init_l(zelo_t *z, long x) ZELO_NOEXCEPT;                /* from a long; |x| > 2^30 saturates */
 ZELO_API int zelo_init_mask(zelo_t *z, int32_t mant, uint16_t iwl) ZELO_NOEXCEPT; /* stores {mant, iwl, 0} unchecked */
-ZELO_API int zelo_init_d(zelo_t *z, double x) ZELO_NOEXCEPT;              /* from a double, truncated toward zero */
+ZELO_API int zelo_init_d(zelo_t *z, double x) ZELO_NOEXCEPT;              /* from a double, truncated toward zero; |x| > 2^30 saturates */
 ZELO_API int zelo_toi(zelo_t a) ZELO_NOEXCEPT;                            /* floor of the value */
 ZELO_API long zelo_tol(zelo_t a) ZELO_NOEXCEPT;                           /* floor of the value */
 ZELO_API double zelo_tod(zelo_t a) ZELO_NOEXCEPT;                         /* the exact value */
@@ -96,7 +96,10 @@ ZELO_API int zelo_errfillset(zelo_t *z) ZELO_NOEXCEPT;                    /* set
 ZELO_API int zelo_errtstset(zelo_t a) ZELO_NOEXCEPT;                      /* 1 if any bit of err is set */
 ZELO_API int zelo_errisset(zelo_t a, uint16_t code) ZELO_NOEXCEPT;        /* 1 if that one bit is set */
 
-/* Sum, difference and single-operand operations. */
+/* Sum, difference and single-operand operations. A sum or difference has the
+ * larger operand word length plus one; past 31 it is zelo_max's record with
+ * ZELO_ERR_OVERFLOW whatever its sign, since that word length is decided
+ * before the mantissas are combined (zelo_min - 1 is +2147483647). */
 ZELO_API zelo_t zelo_add(zelo_t a, zelo_t b) ZELO_NOEXCEPT;               /* a + b */
 ZELO_API zelo_t zelo_sub(zelo_t a, zelo_t b) ZELO_NOEXCEPT;               /* a - b */
 ZELO_API int zelo_sign(zelo_t a) ZELO_NOEXCEPT;                           /* 1 if mant < 0, else 0 */

@@ -3,8 +3,9 @@
  *
  * zelo::number holds one zelo_t and nothing else. Every operator and function
  * named after a C function calls it and returns its record unchanged, error
- * set included; the integer constructors compute zelo_init_i's record here so
- * that they can be constexpr. The layer keeps no state. atan2, hypot, trunc,
+ * set included; the integer constructors, the conversion from a double in a
+ * constant expression and negation compute the C function's record here so
+ * that they can be constexpr (tests compare them with the C functions). The layer keeps no state. atan2, hypot, trunc,
  * exp2 and cbrt are compositions of the C functions, each described where it
  * is defined. Text (decimal strings, parsing, streams) is in zelo_text.hpp,
  * so arithmetic alone pulls in no string or stream header.
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <typeindex> /* declares std::hash, without the containers <functional> brings */
 #if __cplusplus >= 202002L && defined(__has_include)
 #  if __has_include(<compare>)
 #    include <compare>
@@ -93,6 +95,60 @@ constexpr zelo_t from_integer(I x) noexcept {
     return zelo_t{static_cast<std::int32_t>(neg ? -m : m), static_cast<std::uint16_t>(i), 0};
 }
 
+/* The bit pattern of a double in a constant expression, and whether an
+ * expression is being evaluated as a constant: std::bit_cast and
+ * std::is_constant_evaluated in C++20, the builtins they are made of where
+ * C++17 compilers have them (g++ 11, clang 9 on). Without both, the
+ * conversion from a double is not constexpr (ZELO_CONSTEXPR_DOUBLE is 0). */
+#if defined(__cpp_lib_bit_cast) && __cpp_lib_bit_cast >= 201806L
+#  define ZELO_HPP_DOUBLE_BITS(x) std::bit_cast<std::uint64_t>(x)
+#elif defined(__has_builtin)
+#  if __has_builtin(__builtin_bit_cast)
+#    define ZELO_HPP_DOUBLE_BITS(x) __builtin_bit_cast(std::uint64_t, x)
+#  endif
+#endif
+#if defined(__cpp_lib_is_constant_evaluated) && __cpp_lib_is_constant_evaluated >= 201811L
+#  define ZELO_HPP_CONSTANT_EVALUATED() std::is_constant_evaluated()
+#elif defined(__has_builtin)
+#  if __has_builtin(__builtin_is_constant_evaluated)
+#    define ZELO_HPP_CONSTANT_EVALUATED() __builtin_is_constant_evaluated()
+#  endif
+#endif
+#if defined(ZELO_HPP_DOUBLE_BITS) && defined(ZELO_HPP_CONSTANT_EVALUATED)
+#  define ZELO_HPP_CONSTEXPR_DOUBLE constexpr
+#  define ZELO_CONSTEXPR_DOUBLE 1
+#else
+#  define ZELO_HPP_CONSTEXPR_DOUBLE
+#  define ZELO_CONSTEXPR_DOUBLE 0
+#endif
+
+#if ZELO_CONSTEXPR_DOUBLE
+/* zelo_init_d's record of any double, computed from its fields with integer
+ * steps so that it can be constexpr: infinities saturate to zelo_max /
+ * zelo_min with ZELO_ERR_OVERFLOW, NaN to zelo_min; |x| < 2^-31 (zero,
+ * subnormals) gives {0, 1}; |x| above 2^30 saturates; otherwise the smallest
+ * word length i >= 1 with |x| <= 2^(i-1) and the mantissa |x| * 2^(31 - i)
+ * truncated toward zero. A test compares it with zelo_init_d on a sweep of
+ * bit patterns. */
+constexpr zelo_t from_double(double x) noexcept {
+    const std::uint64_t bits = ZELO_HPP_DOUBLE_BITS(x);
+    const bool neg = (bits >> 63) != 0;
+    const unsigned e = static_cast<unsigned>(bits >> 52) & 0x7ffu;
+    const std::uint64_t frac = bits & ((std::uint64_t(1) << 52) - 1u);
+    if (e == 0x7ffu) return saturated(neg || frac != 0, 0); // infinities; NaN goes to zelo_min
+    if (e < 1023u - 31u) return zelo_t{0, 1, 0};
+    const int ex = static_cast<int>(e) - 1023; // 2^ex <= |x| < 2^(ex+1)
+    if (ex > 30 || (ex == 30 && frac != 0)) return saturated(neg, 0);
+    int i = frac == 0 ? ex + 1 : ex + 2; // smallest i >= 1 with |x| <= 2^(i-1)
+    if (i < 1) i = 1;
+    // |x| * 2^(31 - i) = sig * 2^(ex - 52 + 31 - i), truncated; at most 2^30
+    const std::uint64_t sig = frac | (std::uint64_t(1) << 52);
+    const unsigned down = static_cast<unsigned>(52 - ex - 31 + i);
+    const auto m = static_cast<std::int32_t>(down < 64u ? sig >> down : 0u);
+    return zelo_t{neg ? -m : m, static_cast<std::uint16_t>(i), 0};
+}
+#endif
+
 } // namespace cxx_detail
 
 /* One value of the library: a zelo_t record {mant, iwl, err}. */
@@ -115,9 +171,13 @@ public:
     constexpr number(I x) noexcept : r_(cxx_detail::from_integer(x)) {}
 
     /* zelo_init_d: truncated toward zero, so fraction bits can be lost
-     * without any error bit; hence explicit. A float converts to double exactly. */
-    explicit number(double x) noexcept { ::zelo_init_d(&r_, x); }
-    explicit number(float x) noexcept { ::zelo_init_d(&r_, static_cast<double>(x)); }
+     * without any error bit; hence explicit. A float converts to double
+     * exactly. constexpr wherever the double's bits can be read in a constant
+     * expression (ZELO_CONSTEXPR_DOUBLE: C++20, or g++ 11 / clang 9 and later
+     * in C++17): constexpr zelo::number k(0.5) is the record zelo_init_d
+     * gives, computed by the compiler; at run time zelo_init_d itself runs. */
+    ZELO_HPP_CONSTEXPR_DOUBLE explicit number(double x) noexcept : r_{} { init(x); }
+    ZELO_HPP_CONSTEXPR_DOUBLE explicit number(float x) noexcept : r_{} { init(static_cast<double>(x)); }
 
     /* Every implicit use of a floating-point value (number z = 0.5, x * 0.5,
      * x == 0.5, pow(x, 0.5)) lands here and stops with a message naming the
@@ -128,8 +188,9 @@ public:
                       "zelo::number from a long double: convert it explicitly, zelo::number(double(x)), "
                       "which truncates toward zero (see zelo_init_d)");
         static_assert(std::is_same_v<F, long double>,
-                      "zelo::number does not mix implicitly with a double or float: write zelo::number(0.5) "
-                      "(explicit; it truncates toward zero, see zelo_init_d), an integer, or 0.5_zelo");
+                      "zelo::number does not mix implicitly with a double or float operand: convert it "
+                      "explicitly, zelo::number(x) (it truncates toward zero, see zelo_init_d), or write "
+                      "an integer or a _zelo literal");
     }
 
     number(bool) = delete; /* keeps bool and pointers out */
@@ -187,16 +248,33 @@ public:
     number &operator/=(number b) noexcept { return *this = ::zelo_div(r_, b.r_); }
 
 private:
+    ZELO_HPP_CONSTEXPR_DOUBLE void init(double x) noexcept {
+#if ZELO_CONSTEXPR_DOUBLE
+        if (ZELO_HPP_CONSTANT_EVALUATED()) {
+            r_ = cxx_detail::from_double(x);
+            return;
+        }
+#endif
+        ::zelo_init_d(&r_, x);
+    }
+
     zelo_t r_;
 };
 
-/* Arithmetic: zelo_add, zelo_sub, zelo_mul, zelo_div, zelo_neg. */
+/* Arithmetic: zelo_add, zelo_sub, zelo_mul, zelo_div. Negation is zelo_neg's
+ * record computed here (the mantissa negated modulo 2^32, word length and
+ * error set kept), so that constexpr zelo::number k = -1.5_zelo is a constant. */
 inline number operator+(number a, number b) noexcept { return ::zelo_add(a.record(), b.record()); }
 inline number operator-(number a, number b) noexcept { return ::zelo_sub(a.record(), b.record()); }
 inline number operator*(number a, number b) noexcept { return ::zelo_mul(a.record(), b.record()); }
 inline number operator/(number a, number b) noexcept { return ::zelo_div(a.record(), b.record()); }
-inline number operator-(number a) noexcept { return ::zelo_neg(a.record()); }
-inline number operator+(number a) noexcept { return a; }
+constexpr number operator-(number a) noexcept {
+    const std::uint32_t m = 0u - static_cast<std::uint32_t>(a.mant());
+    // back to two's complement without an out-of-range conversion
+    const std::int32_t neg = m > 0x7fffffffu ? -static_cast<std::int32_t>(~m) - 1 : static_cast<std::int32_t>(m);
+    return zelo_t{neg, a.record().iwl, a.record().err};
+}
+constexpr number operator+(number a) noexcept { return a; }
 
 /* Comparisons of values (error sets ignored): zelo_eq, zelo_neq, zelo_lss,
  * zelo_leq, zelo_gtr, zelo_geq. Records of different word lengths are
@@ -492,14 +570,205 @@ inline number cbrt(number x) noexcept {
 }
 
 /*
+ * The rest of <cmath> a user writes, composed from the library's functions
+ * and exact integer steps. Unless a function says otherwise, its result
+ * carries the error sets of all its operands merged (the bits travel as they
+ * do through zelo_add), plus the bits named for it.
+ *
+ * Classification. A record has no infinity and no NaN; its error set says what
+ * a double would have said with one: isnan(x) holds when ZELO_ERR_DOMAIN is
+ * set (a division by zero, an argument outside a function's domain), isinf(x)
+ * when ZELO_ERR_OVERFLOW is set without ZELO_ERR_DOMAIN (the value saturated
+ * to zelo_max / zelo_min), isfinite(x) when neither is set, so exactly one of
+ * the three holds. ZELO_ERR_UNDERFLOW (bits lost to the resolution) leaves a
+ * value finite.
+ */
+inline bool isnan(number x) noexcept { return x.domain(); }
+inline bool isinf(number x) noexcept { return x.overflow() && !x.domain(); }
+inline bool isfinite(number x) noexcept { return !x.overflow() && !x.domain(); }
+
+namespace cxx_detail {
+
+/* The sign of the exact difference a - b: -1, 0 or 1. Operands of word lengths
+ * 32 or more apart are told by the coarser one, whose magnitude is larger
+ * unless it is zero. */
+constexpr int compare_exact(const zelo_t &a, const zelo_t &b) noexcept {
+    const int sa = (a.mant > 0) - (a.mant < 0), sb = (b.mant > 0) - (b.mant < 0);
+    if (sa != sb || sa == 0) return sa < sb ? -1 : sa > sb ? 1 : 0;
+    const long d = long(a.iwl) - long(b.iwl);
+    if (d >= 32) return sa;  // |a| >= 2^32 units of b's last place > |b|
+    if (d <= -32) return -sa;
+    const long long x = static_cast<long long>(a.mant) * (1LL << (d > 0 ? d : 0));
+    const long long y = static_cast<long long>(b.mant) * (1LL << (d < 0 ? -d : 0));
+    return (x > y) - (x < y);
+}
+
+/* x - n y, exactly, for the integer n = trunc(x / y), or (nearest) the integer
+ * nearest x / y with ties to even. The magnitudes are reduced as integers in
+ * units of the finer operand's last place: |x| is shifted into the remainder
+ * 32 bits at a time when x is coarser, y is shifted up when it is. The result
+ * is normalized; y = 0 gives {0, 0} with ZELO_ERR_DOMAIN. */
+inline number reduce(number x, number y, bool nearest) noexcept {
+    const std::uint16_t err = merged(x.record().err, y.err());
+    if (y.mant() == 0) return zelo_t{0, 0, merged(err, ZELO_ERR_DOMAIN)};
+    const std::uint64_t mx = magnitude(x.mant()), my = magnitude(y.mant());
+    const unsigned a = x.iwl(), b = y.iwl();
+    std::uint64_t q = 0, r = mx, divisor = 0; // divisor 0: |y| exceeds 2 |x| by far
+    unsigned w = a;                           // the result's word length
+    if (a >= b) {
+        w = b;
+        divisor = my;
+        q = mx / my;
+        r = mx % my;
+        for (unsigned left = a - b; left > 0;) { // r < 2^31, so r << 32 fits
+            const unsigned s = left < 32 ? left : 32;
+            const std::uint64_t t = r << s;
+            q = t / my;
+            r = t % my;
+            left -= s;
+        }
+    } else if (b - a <= 32) {
+        divisor = my << (b - a); // at most 2^63
+        q = mx / divisor;
+        r = mx % divisor;
+    }
+    bool neg = x.mant() < 0;
+    if (nearest && divisor != 0 && (r > divisor - r || (r == divisor - r && (q & 1)))) {
+        r = divisor - r; // the next multiple is nearer: the remainder changes sign
+        neg = !neg;
+    }
+    // r <= 2^31, and 2^31 only for x's own mantissa -2^31
+    const std::int32_t m = r > 0x7fffffffu ? -0x7fffffff - 1
+                         : neg ? -static_cast<std::int32_t>(r) : static_cast<std::int32_t>(r);
+    zelo_t res{m, static_cast<std::uint16_t>(w), err};
+    ::zelo_min_iwl(&res);
+    return res;
+}
+
+/* The value of a record rounded to an integer: halves away from zero, or to
+ * even. Records beyond word length 31 are integers already (zelo_tol, clamped
+ * to the range of long). */
+inline long long rounded(number x, bool to_even) noexcept {
+    if (x.iwl() >= 31) return ::zelo_tol(x.record());
+    const unsigned f = 31u - x.iwl();
+    const std::uint64_t mag = magnitude(x.mant()), half = std::uint64_t(1) << (f - 1);
+    std::uint64_t n = mag >> f;
+    const std::uint64_t rem = mag & ((std::uint64_t(1) << f) - 1);
+    if (rem > half || (rem == half && (!to_even || (n & 1)))) ++n;
+    return x.mant() < 0 ? -static_cast<long long>(n) : static_cast<long long>(n);
+}
+
+} // namespace cxx_detail
+
+/* |x| as a value: zelo_abs, except for the mantissa -2^31, which zelo_abs
+ * keeps: its magnitude is 2^30 one word length up, exactly, or zelo_max with
+ * ZELO_ERR_OVERFLOW from word length 31 on (2^31 does not fit). */
+inline number fabs(number x) noexcept {
+    if (x.mant() != -0x7fffffff - 1) return ::zelo_abs(x.record());
+    if (x.iwl() < 31) return zelo_t{0x40000000, static_cast<std::uint16_t>(x.iwl() + 1), x.record().err};
+    return cxx_detail::saturated(false, x.err());
+}
+
+/* The smaller and the larger value (operator<, exact on records of one word
+ * length); on a tie, a. The record returned is the operand's, with both
+ * error sets: a NaN-like operand is not passed over as std::fmin does, so
+ * its DOMAIN bit reaches the result. */
+inline number fmin(number a, number b) noexcept {
+    number r = b < a ? b : a;
+    return r.merge_errors(b < a ? a : b);
+}
+inline number fmax(number a, number b) noexcept {
+    number r = a < b ? b : a;
+    return r.merge_errors(a < b ? a : b);
+}
+
+/* The positive difference: x - y (zelo_sub, with its bits) when that is
+ * above zero, else the zero {0, 0}. */
+inline number fdim(number x, number y) noexcept {
+    const number d = x - y;
+    return d.mant() > 0 ? d : number(zelo_t{0, 0, d.record().err});
+}
+
+/* fabs(x) with the sign of y (the sign of its mantissa; a zero is positive),
+ * fabs's OVERFLOW included. */
+inline number copysign(number x, number y) noexcept {
+    number m = fabs(x);
+    if (y.mant() < 0) m = -m;
+    return m.merge_errors(y);
+}
+
+/* x - n y with n = trunc(x / y) (fmod: the sign of x, |result| < |y|) or the
+ * integer nearest x / y, ties to even (remainder: |result| <= |y| / 2),
+ * computed exactly at the finer operand's resolution and normalized; no bit
+ * is added except ZELO_ERR_DOMAIN for y = 0, which gives {0, 0}. */
+inline number fmod(number x, number y) noexcept { return cxx_detail::reduce(x, y, false); }
+inline number remainder(number x, number y) noexcept { return cxx_detail::reduce(x, y, true); }
+
+/* The value rounded to an integer, exactly: lround and llround halves away
+ * from zero, lrint ties to even (the default rounding of <cmath>; the
+ * library has no rounding modes). Every record of word length 0 ... 31
+ * rounds into the 32-bit range, so no result is clamped; a record beyond 31
+ * gives zelo_tol's clamped integer. The error set is not looked at: ask
+ * isfinite(x) first where it matters. */
+inline long lround(number x) noexcept { return static_cast<long>(cxx_detail::rounded(x, false)); }
+inline long long llround(number x) noexcept { return cxx_detail::rounded(x, false); }
+inline long lrint(number x) noexcept { return static_cast<long>(cxx_detail::rounded(x, true)); }
+inline long long llrint(number x) noexcept { return cxx_detail::rounded(x, true); }
+
+/* x * 2^n, normalized, exact through the word length while the result has one of 0 ... 31;
+ * above, zelo_max / zelo_min with ZELO_ERR_OVERFLOW; below, the mantissa is
+ * shifted right at word length 0 (toward minus infinity), and a non-zero
+ * value that vanishes there is {0, 0} with ZELO_ERR_UNDERFLOW (as exp2). */
+inline number ldexp(number x, int n) noexcept {
+    const long k = n < -(1L << 20) ? -(1L << 20) : n > (1L << 20) ? (1L << 20) : n; // far beyond every record
+    if (x.mant() == 0) return x;
+    cxx_detail::scaled v = cxx_detail::lifted(cxx_detail::widen(x.record())); // a record of any form
+    v.e += k;
+    return cxx_detail::narrow(v, true);
+}
+inline number scalbn(number x, int n) noexcept { return ldexp(x, n); }
+
+/* x = m * 2^e with 1/2 <= |m| < 1, exactly: m at word length 0 with bit 30
+ * of its magnitude set, e to *e when e is not null; zero gives {0, 0} and
+ * e = 0. m carries x's error set. */
+inline number frexp(number x, int *e) noexcept {
+    if (x.mant() == 0) {
+        if (e) *e = 0;
+        return zelo_t{0, 0, x.record().err};
+    }
+    const cxx_detail::scaled v = cxx_detail::lifted(cxx_detail::widen(x.record()));
+    if (e) *e = static_cast<int>(v.e);
+    return zelo_t{v.mant, 0, v.err};
+}
+
+/* One unit of x's last place toward y, at x's word length; y itself when the
+ * values are equal (compared exactly, not at the coarser resolution). A step
+ * past the largest mantissa is 2^iwl one word length up (exact); below the
+ * mantissa -2^31 it is -2^iwl - 2^(iwl-30) one word length up, the next value
+ * there; from word length 31 on both saturate with ZELO_ERR_OVERFLOW. The step
+ * may pass a y finer than x's resolution. */
+inline number nextafter(number x, number y) noexcept {
+    const std::uint16_t err = cxx_detail::merged(x.record().err, y.err());
+    const int c = cxx_detail::compare_exact(x.record(), y.record());
+    if (c == 0) return zelo_t{y.mant(), y.record().iwl, err};
+    const long long m = static_cast<long long>(x.mant()) + (c < 0 ? 1 : -1);
+    if (m >= -0x80000000LL && m <= 0x7fffffffLL) return zelo_t{static_cast<std::int32_t>(m), x.record().iwl, err};
+    if (x.iwl() >= 31) return cxx_detail::saturated(m < 0, err);
+    const auto up = static_cast<std::uint16_t>(x.iwl() + 1);
+    return m > 0 ? zelo_t{0x40000000, up, err} : zelo_t{-0x40000000 - 1, up, err};
+}
+
+/*
  * Literals: 1.5_zelo is zelo::number(1.5) (zelo_init_d of the literal as a
  * double: the compiler's long double rounded to double, which is the nearest
  * double unless that second rounding meets a tie), 3_zelo is zelo::number(3)
- * (exact up to 2^30, else saturated).
+ * (exact up to 2^30, else saturated). Both are constexpr (the decimal one
+ * where ZELO_CONSTEXPR_DOUBLE is 1), so constexpr zelo::number k = 1.5_zelo
+ * puts the record in read-only data.
  * In namespace zelo::literals; using namespace zelo also finds them.
  */
 inline namespace literals {
-inline number operator""_zelo(long double x) noexcept { return number(static_cast<double>(x)); }
+ZELO_HPP_CONSTEXPR_DOUBLE number operator""_zelo(long double x) noexcept { return number(static_cast<double>(x)); }
 constexpr number operator""_zelo(unsigned long long x) noexcept { return number(x); }
 } // namespace literals
 
@@ -555,7 +824,39 @@ public:
     static constexpr zelo::number signaling_NaN() noexcept { return zelo::number::zero(); }
     static constexpr zelo::number denorm_min() noexcept { return min(); }
 };
+
+/*
+ * The hash of floor(x) (modulo 2^64 beyond word length 31). operator==
+ * compares at the coarser operand's resolution, so every value in [n, n + 1)
+ * equals the record {n, 31} and, through it, every other value there: a hash
+ * consistent with == among records of word lengths 0 ... 31 must be constant
+ * on each such interval, and this one is. Keys that differ only in their
+ * fractions collide. Records beyond word length 31 (only zelo_init_mask makes
+ * them) equal values over wider ranges than any useful hash can follow.
+ */
+template <>
+struct hash<zelo::number> {
+    std::size_t operator()(zelo::number x) const noexcept {
+        const zelo_t &r = x.record();
+        std::uint64_t v;
+        if (r.iwl <= 31) { // floor: the arithmetic shift, spelled for negative mantissas too
+            const unsigned f = 31u - r.iwl;
+            v = r.mant < 0 ? ~(~static_cast<std::uint64_t>(static_cast<std::int64_t>(r.mant)) >> f)
+                           : static_cast<std::uint64_t>(r.mant) >> f;
+        } else {
+            const unsigned k = r.iwl - 31u;
+            v = k >= 64 ? 0 : static_cast<std::uint64_t>(static_cast<std::int64_t>(r.mant)) << k;
+        }
+        // the splitmix64 finalizer: every bit of v reaches every bit of the hash
+        v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+        v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<std::size_t>(v ^ (v >> 31));
+    }
+};
 } // namespace std
 
+#undef ZELO_HPP_CONSTEXPR_DOUBLE
+#undef ZELO_HPP_CONSTANT_EVALUATED
+#undef ZELO_HPP_DOUBLE_BITS
 #endif /* C++17 */
 #endif /* ZELO_HPP */

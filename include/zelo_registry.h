@@ -36,7 +36,10 @@
  *   plot      zelo-calc --accuracy: PLOT(lo, hi, axis, unit) draws f(x) for x
  *             in [lo, hi] on a Linear, Log or SymLog axis; PLOT_B(label, lo,
  *             hi, axis, unit, b) draws f(x, b), PLOT_A(label, ...,  a) f(a, x);
- *             NONE.
+ *             NONE. The domain reaches past the last normalized argument
+ *             whose result has no error bit, by at most a binade (a quarter
+ *             of a linear axis), or to the end of the format, so that the
+ *             plot shows where the function degrades and where it stops.
  *   x86       instructions per call the implementation is held to (x86-64,
  *             g++ -O2; bench/icount), or NONE.
  *   miss      mispredicted branches per call it is held to (bench/icount), or NONE.
@@ -95,7 +98,7 @@
     /* product and quotient */ \
     X(R_RR, mul, NONE, EXPR(x * y), NONE, NONE, PAIRS(0, None), NONE, NONE, 60, 0.05, 125) \
     X(R_RR, div, NONE, EXPR(x / y), NONE, NONE, PAIRS(0, None), NONE, \
-      PLOT_A("1 / x", 1.0 / 16, 16, Log, "", 1), 110, NONE, 300) \
+      PLOT_A("1 / x", 0x1p-30, 0x1p31, Log, "", 1), 110, NONE, 300) \
     /* comparisons */ \
     X(I_RR, eq, NONE, EXPR(x == y), NONE, NONE, NONE, NONE, NONE, 20, 0.05, NONE) \
     X(I_RR, neq, NONE, EXPR(x != y), NONE, NONE, NONE, NONE, NONE, 20, 0.05, NONE) \
@@ -111,39 +114,39 @@
     X(R_R, round, round, LIBM(round), NONE, NONE, NONE, NONE, NONE, 25, 0.05, NONE) \
     /* square root */ \
     X(R_R, sqrt, sqrt, LIBM(sqrt), NONNEG, STREAM(sqrtarg), SWEEP(16, 31, Sqrt, 0), BELOW(31, 4.4e-5), \
-      PLOT(1.0 / 65536, 65536, Log, ""), 85, NONE, 300) \
+      PLOT(0x1p-31, 0x1p31, Log, ""), 85, NONE, 300) \
     /* circular */ \
     X(R_R, sin, sin, LIBM(sin), REALS, STREAM(angle), SWEEP(4, 11, None, 1), BELOW(3, 1.1e-7), \
-      PLOT(-10, 10, Linear, "radians"), 120, NONE, 1100) \
+      PLOT(-256, 256, SymLog, "radians"), 120, NONE, 1100) \
     X(R_R, cos, cos, LIBM(cos), REALS, STREAM(angle), SWEEP(4, 11, None, 1), BELOW(2, 9.7e-8), \
-      PLOT(-10, 10, Linear, "radians"), 120, NONE, NONE) \
+      PLOT(-256, 256, SymLog, "radians"), 120, NONE, NONE) \
     X(R_R, tan, tan, LIBM(tan), REALS, STREAM(angle), SWEEP(4, 11, None, 1), BELOW(0, 1.4e-7), \
-      PLOT(-1.5, 1.5, Linear, "radians"), 320, NONE, NONE) \
+      PLOT(-256, 256, SymLog, "radians"), 320, NONE, NONE) \
     /* inverse circular */ \
     X(R_R, atan, atan, LIBM(atan), REALS, NONE, SWEEP(4, 31, None, 0), BELOW(8, 7.7e-8), \
-      PLOT(-16, 16, Linear, ""), 140, NONE, 2000) \
+      PLOT(-0x1p31, 0x1p31, SymLog, ""), 140, NONE, 2000) \
     X(R_R, asin, asin, LIBM(asin), UNIT, STREAM(unit), SWEEP(1, 1, None, 0), BELOW(1, 2.6e-5), \
-      PLOT(-1, 1, Linear, ""), 420, NONE, NONE) \
+      PLOT(-1.25, 1.25, Linear, ""), 420, NONE, NONE) \
     X(R_R, acos, acos, LIBM(acos), UNIT, STREAM(unit), SWEEP(1, 1, None, 0), BELOW(1, 3.1e-5), \
-      PLOT(-1, 1, Linear, ""), 420, NONE, NONE) \
+      PLOT(-1.25, 1.25, Linear, ""), 420, NONE, NONE) \
     /* exponential, logarithms, power */ \
     X(R_R, exp, exp, LIBM(exp), REALS, STREAM(exparg), SWEEP(6, 5, Exp, 0), BELOW(3, 4.1e-6), \
-      PLOT(-20, 20, SymLog, ""), 200, NONE, 1000) \
+      PLOT(-32, 32, SymLog, ""), 200, NONE, 1000) \
     X(R_R, log2, log2, LIBM(log2), POSITIVE, STREAM(logarg), SWEEP(16, 29, None, 0), WITHIN(-7, 9, 1.3e-7), \
-      PLOT(1.0 / 65536, 65536, Log, ""), 160, NONE, 2000) \
+      PLOT(0x1p-26, 0x1p26, Log, ""), 160, NONE, 2000) \
     X(R_R, log, log, LIBM(log), POSITIVE, STREAM(logarg), SWEEP(16, 29, None, 0), WITHIN(-7, 9, 1.4e-7), \
-      PLOT(1.0 / 65536, 65536, Log, ""), 190, NONE, NONE) \
+      PLOT(0x1p-26, 0x1p26, Log, ""), 190, NONE, NONE) \
     X(R_R, log10, log10, LIBM(log10), POSITIVE, STREAM(logarg), SWEEP(16, 29, None, 0), WITHIN(-7, 9, 1.4e-7), \
-      PLOT(1.0 / 65536, 65536, Log, ""), 190, NONE, NONE) \
+      PLOT(0x1p-26, 0x1p26, Log, ""), 190, NONE, NONE) \
     X(R_RR, pow, pow, LIBM(pow), POSITIVE, STREAMS(powbase, powexp), PAIRS(1, Pow), NONE, \
-      PLOT_B("pow(x, 2.5)", 1.0 / 16, 16, Log, "", 2.5), 480, NONE, NONE) \
+      PLOT_B("pow(x, 2.5)", 0x1p-13, 0x1p12, Log, "", 2.5), 480, NONE, NONE) \
     /* hyperbolic */ \
     X(R_R, sinh, sinh, LIBM(sinh), REALS, STREAM(hyparg), SWEEP(6, 5, Hyperbolic, 0), BELOW(3, 4.1e-6), \
-      PLOT(-10, 10, Linear, ""), 450, NONE, NONE) \
+      PLOT(-32, 32, SymLog, ""), 450, NONE, NONE) \
     X(R_R, cosh, cosh, LIBM(cosh), REALS, STREAM(hyparg), SWEEP(6, 5, Hyperbolic, 0), BELOW(3, 4.1e-6), \
-      PLOT(-10, 10, Linear, ""), 450, NONE, NONE) \
+      PLOT(-32, 32, SymLog, ""), 450, NONE, NONE) \
     X(R_R, tanh, tanh, LIBM(tanh), REALS, STREAM(hyparg), SWEEP(6, 5, Hyperbolic, 0), BELOW(2, 1.3e-7), \
-      PLOT(-8, 8, Linear, ""), 520, NONE, NONE)
+      PLOT(-32, 32, SymLog, ""), 520, NONE, NONE)
 /* clang-format on */
 
 #endif /* ZELO_REGISTRY_H */

@@ -31,6 +31,7 @@
 #endif
 #if !defined(__cpp_lib_to_chars)
 #  include <clocale>
+#  include <cstdio>
 #  include <cstdlib>
 #endif
 
@@ -46,8 +47,9 @@ namespace zelo {
  * them). "0" for zero. A record of word length k + 31 > 31 (only
  * zelo_init_mask makes one) is the integer mant * 2^k, written as the
  * mantissa in decimal, "*2^" and k: "-1234567*2^40000"; "0" for a zero
- * mantissa. That form is printed only: from_chars reads "-1234567" of it and
- * stops at the '*', and parse refuses it.
+ * mantissa. Alone, that form is printed only: from_chars reads "-1234567" of
+ * it and stops at the '*', and parse refuses it (the record form below reads
+ * it).
  *
  * to_short_string(x): the decimal s with the fewest fraction digits for which
  * trunc(s * 2^(31 - iwl)), computed exactly and truncated toward zero as
@@ -68,6 +70,14 @@ namespace zelo {
  * or {0, 1}). Malformed text gives ec = std::errc::invalid_argument,
  * ptr = first, and leaves x alone. parse(text) does the same on a whole
  * string and returns nothing unless all of it was read.
+ *
+ * The record form, "value {0xmantissa, iwl[, errors]}" as {:r} and
+ * zelo::with_record write it, is read back to the identical record, error set
+ * included: from_chars and parse take it whole when the value is the
+ * record's short or exact decimal, and otherwise read the value alone (so
+ * parse refuses a value and a record that disagree). Through a double,
+ * parse(to_string(x)) gives x back only where zelo_init_d picks x's word
+ * length; the record form always does.
  */
 namespace cxx_detail {
 
@@ -217,12 +227,20 @@ inline bool nearest_double(const char *first, const char *&end, double &d, bool 
 #endif
 }
 
+/* The record form at first, read back (defined with the record's text below). */
+inline const char *scan_record_form(const char *first, const char *last, zelo_t &out);
+
 } // namespace cxx_detail
 
 inline std::string to_string(number x) { return cxx_detail::text(x.record(), false); }
 inline std::string to_short_string(number x) { return cxx_detail::text(x.record(), true); }
 
 inline std::from_chars_result from_chars(const char *first, const char *last, number &x) noexcept {
+    zelo_t rec;
+    if (const char *end = cxx_detail::scan_record_form(first, last, rec)) {
+        x = rec;
+        return {end, std::errc{}};
+    }
     cxx_detail::scanned sc = cxx_detail::scan(first, last);
     if (!sc.end) return {first, std::errc::invalid_argument};
     const char *end = sc.end;
@@ -345,36 +363,259 @@ inline std::string record_part(number x) {
     return s + "}";
 }
 
-/* The text a format specifier asks for: 's' short value, 'e' exact value, 'r' the
- * stream form (short value and record). */
-inline std::string formatted(number x, char kind) {
-    if (kind == 'e') return to_string(x);
-    if (kind == 'r') return to_short_string(x) + record_part(x);
-    return to_short_string(x);
+/* A hex digit's value, or -1. */
+constexpr int hex_digit(char c) noexcept {
+    return is_digit(c) ? c - '0' : lower(c) >= 'a' && lower(c) <= 'f' ? lower(c) - 'a' + 10 : -1;
 }
 
-/* Parses "[s|e|r]" up to the closing brace; returns the kind, or 0 when the
- * specifier is anything else. */
+/* Up to `most` hex digits from p as v; false when there are none, or more. */
+inline bool read_hex(const char *&p, const char *last, unsigned most, std::uint32_t &v) noexcept {
+    unsigned n = 0;
+    v = 0;
+    for (; p != last && hex_digit(*p) >= 0; ++p, ++n) {
+        if (n == most) return false;
+        v = v << 4 | static_cast<std::uint32_t>(hex_digit(*p));
+    }
+    return n > 0;
+}
+
+/* The record form "value {0xmantissa, iwl[, errors]}" that {:r} and
+ * zelo::with_record write, at first: the record, and the end of the text it
+ * takes; null unless the text is exactly what a record prints in that form,
+ * with its short or exact decimal as the value, so that a value and a record
+ * that disagree are not taken. The fields are read as they come, and the
+ * record's own text then decides. */
+inline const char *scan_record_form(const char *first, const char *last, zelo_t &out) {
+    // the value's text is at most 34 characters (19 beyond word length 31: "-2147483648*2^65504")
+    const char *p = first, *limit = last - first > 64 ? first + 64 : last;
+    while (p + 1 < limit && !(p[0] == ' ' && p[1] == '{')) ++p;
+    if (p == first || p + 1 >= limit) return nullptr;
+    const std::string_view value(first, static_cast<std::size_t>(p - first));
+    const char *const rec = p;
+    p += 2;
+    std::uint32_t m = 0, iwl = 0, err = 0;
+    if (!starts_with_word(p, last, "0x")) return nullptr;
+    p += 2;
+    if (!read_hex(p, last, 8, m) || !starts_with_word(p, last, ", ")) return nullptr;
+    p += 2;
+    unsigned digits = 0;
+    for (; p != last && is_digit(*p) && digits < 6; ++p, ++digits) iwl = iwl * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (digits == 0 || iwl > 65535) return nullptr;
+    if (starts_with_word(p, last, ", ")) { // error names joined by '|', unnamed bits in hex
+        p += 2;
+        for (;;) {
+            std::uint32_t bits = 0;
+            if (starts_with_word(p, last, "overflow")) {
+                bits = ZELO_ERR_OVERFLOW;
+                p += 8;
+            } else if (starts_with_word(p, last, "underflow")) {
+                bits = ZELO_ERR_UNDERFLOW;
+                p += 9;
+            } else if (starts_with_word(p, last, "domain")) {
+                bits = ZELO_ERR_DOMAIN;
+                p += 6;
+            } else if (starts_with_word(p, last, "0x")) {
+                p += 2;
+                if (!read_hex(p, last, 4, bits)) return nullptr;
+            } else {
+                return nullptr;
+            }
+            err |= bits;
+            if (p == last || *p != '|') break;
+            ++p;
+        }
+    }
+    if (p == last || *p != '}') return nullptr;
+    ++p;
+    // the mantissa's bit pattern as a two's complement value
+    const std::int32_t mant = m > 0x7fffffffu ? -static_cast<std::int32_t>(~m) - 1 : static_cast<std::int32_t>(m);
+    const zelo_t r{mant, static_cast<std::uint16_t>(iwl), static_cast<std::uint16_t>(err)};
+    if (std::string_view(rec, static_cast<std::size_t>(p - rec)) != record_part(r)) return nullptr;
+    if (value != text(r, true) && value != text(r, false)) return nullptr;
+    out = r;
+    return p;
+}
+
+/* A format specification as std::format reads one for a floating-point value,
+ * [[fill]align][sign][0][width][.precision][type], with three types of this
+ * library beside the standard ones:
+ *   (none)  the short value, or with a precision the general form ('g')
+ *   s       the short value          d  the exact decimal value
+ *   r       the short value and the record, as zelo::with_record streams it
+ *   e E f F g G a A  the value as the library formats a double (every record
+ *           of word length 0 ... 31 is a double exactly): {:.3f} of 1.5 is
+ *           1.500, {:e} 1.500000e+00, {:a} 1.8p+0 (0x1.8p+0 through fmt)
+ * The fill is one character (UTF-8 allowed), not '{' or '}'; '0' pads with
+ * zeros after the sign when no alignment is given; the default alignment is
+ * right. Widths and precisions from arguments ({:{}}), '#' and 'L' are not
+ * accepted. */
+struct spec {
+    char fill[4] = {' ', 0, 0, 0};
+    unsigned fill_len = 1;
+    char align = 0;     // '<', '>', '^'; 0: right, and '0' may pad
+    char sign = '-';    // '-', '+' or ' '
+    bool zero = false;
+    int width = 0;
+    int precision = -1; // -1: none given
+    char type = 0;
+    bool hex_prefix = false; // "0x" before a and A, as fmt writes a double (std::format does not)
+};
+
+constexpr bool is_align(char c) noexcept { return c == '<' || c == '>' || c == '^'; }
+
+/* The length of the UTF-8 sequence a lead byte starts (1 for anything else). */
+constexpr unsigned utf8_length(char c) noexcept {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0xc0 ? 1 : u < 0xe0 ? 2 : u < 0xf0 ? 3 : u < 0xf8 ? 4 : 1;
+}
+
+/* Digits from it as an int up to INT_MAX; false when there are none or too many. */
 template <class It>
-constexpr char parse_kind(It &it, It end) {
-    char kind = 's';
-    if (it != end && (*it == 's' || *it == 'e' || *it == 'r')) kind = *it++;
-    return it == end || *it == '}' ? kind : 0;
+constexpr bool read_count(It &it, It end, int &n) {
+    if (it == end || !is_digit(*it)) return false;
+    long long v = 0;
+    for (; it != end && is_digit(*it); ++it) {
+        v = v * 10 + (*it - '0');
+        if (v > 2147483647LL) return false;
+    }
+    n = static_cast<int>(v);
+    return true;
 }
 
-inline constexpr const char *bad_spec =
-    "zelo::number formats as {} or {:s} (short value), {:e} (exact value) or {:r} (value and record)";
+/* Reads a specification up to the closing brace; the message of the first
+ * thing it cannot take, or null. */
+template <class It>
+constexpr const char *parse_spec(It &it, It end, spec &s) {
+    if (it == end || *it == '}') return nullptr;
+    const unsigned n = utf8_length(*it);
+    if (end - it > static_cast<long>(n) && is_align(it[n]) && *it != '{' && *it != '}') {
+        for (unsigned i = 0; i < n; ++i) s.fill[i] = it[i];
+        s.fill_len = n;
+        it += n;
+        s.align = *it++;
+    } else if (is_align(*it)) {
+        s.align = *it++;
+    }
+    if (it != end && (*it == '+' || *it == '-' || *it == ' ')) s.sign = *it++;
+    if (it != end && (*it == '#' || *it == 'L')) return "zelo::number formats take no '#' or 'L'";
+    if (it != end && *it == '0') {
+        s.zero = true;
+        ++it;
+    }
+    if (it != end && *it == '{') return "zelo::number formats take no width or precision from an argument";
+    if (it != end && is_digit(*it) && !read_count(it, end, s.width)) return "zelo::number format: width too large";
+    if (it != end && *it == '.') {
+        ++it;
+        if (it != end && *it == '{') return "zelo::number formats take no width or precision from an argument";
+        if (!read_count(it, end, s.precision)) return "zelo::number format: a precision needs digits (at most 2147483647)";
+    }
+    if (it != end && *it != '}') {
+        const char t = *it;
+        const char *types = "sdreEfFgGaA";
+        bool known = false;
+        for (const char *p = types; *p; ++p) known = known || *p == t;
+        if (!known)
+            return "zelo::number formats as {} or {:s} (short value), {:d} (exact value), {:r} (value and record), "
+                   "or e, f, g, a as a double, with fill, alignment, sign, width and precision";
+        if (s.precision >= 0 && (t == 's' || t == 'd' || t == 'r'))
+            return "zelo::number format: s, d and r take no precision";
+        s.type = t;
+        ++it;
+    }
+    if (it != end && *it != '}') return "zelo::number format: unexpected characters after the type";
+    return nullptr;
+}
+
+/* The value as a double formats it in printf's %e, %f, %g or %a (without the
+ * 0x prefix, as std::format writes it), exact where the record is a double
+ * exactly; records beyond word length 31 are integers and print as to_string. */
+inline std::string double_text(number x, char type, int precision, bool hex_prefix) {
+    if (x.iwl() > 31) return to_string(x);
+    const double d = x.to_double();
+    const char t = lower(type);
+    const std::size_t size = static_cast<std::size_t>(precision < 0 ? 0 : precision) + 64;
+    std::string out(size, '\0');
+#if defined(__cpp_lib_to_chars)
+    const std::chars_format f = t == 'e' ? std::chars_format::scientific
+                              : t == 'f' ? std::chars_format::fixed
+                              : t == 'a' ? std::chars_format::hex
+                                         : std::chars_format::general;
+    const auto res = precision < 0 && t == 'a' ? std::to_chars(&out[0], &out[0] + size, d, f)
+                                               : std::to_chars(&out[0], &out[0] + size, d, f, precision < 0 ? 6 : precision);
+    out.resize(static_cast<std::size_t>(res.ptr - out.data()));
+#else
+    const char conv[] = {'%', '.', '*', t, '\0'};
+    const char conv_shortest[] = {'%', t, '\0'};
+    const int len = precision < 0 && t == 'a' ? std::snprintf(&out[0], size, conv_shortest, d)
+                                              : std::snprintf(&out[0], size, conv, precision < 0 ? 6 : precision, d);
+    out.resize(len > 0 ? static_cast<std::size_t>(len) : 0);
+    const char point = *std::localeconv()->decimal_point; // printf writes the locale's point
+    for (char &c : out)
+        if (c == point) c = '.';
+    if (t == 'a') out.erase(out[0] == '-' ? 1 : 0, 2); // "0x"
+#endif
+    if (t == 'a' && hex_prefix) out.insert(out[0] == '-' ? 1 : 0, "0x");
+    if (type != t)
+        for (char &c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+/* The whole field a specification asks for: the value's text, its sign, then
+ * zeros or the fill up to the width. */
+inline std::string formatted(number x, const spec &s) {
+    std::string v;
+    switch (s.type) {
+    case 0: v = s.precision < 0 ? to_short_string(x) : double_text(x, 'g', s.precision, false); break;
+    case 's': v = to_short_string(x); break;
+    case 'd': v = to_string(x); break;
+    case 'r': v = to_short_string(x) + record_part(x); break;
+    default: v = double_text(x, s.type, s.precision, s.hex_prefix); break;
+    }
+    if (v[0] != '-' && s.sign != '-') v.insert(v.begin(), s.sign);
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    if (v.size() >= width) return v;
+    const std::size_t pad = width - v.size();
+    if (s.align == 0 && s.zero) return v.insert(v[0] == '-' || v[0] == '+' || v[0] == ' ' ? 1 : 0, pad, '0');
+    const std::size_t before = s.align == '<' ? 0 : s.align == '^' ? pad / 2 : pad;
+    const std::string_view fill(s.fill, s.fill_len);
+    std::string out;
+    out.reserve(v.size() + pad * fill.size());
+    for (std::size_t i = 0; i < before; ++i) out += fill;
+    out += v;
+    for (std::size_t i = before; i < pad; ++i) out += fill;
+    return out;
+}
 
 } // namespace cxx_detail
 
-/* "value {0xmantissa, iwl}" with the short value, and the error bits by name
- * when there are any: "2147483647 {0x7fffffff, 31, OVERFLOW}". The stream's
- * flags choose the value's form: std::fixed gives precision() fraction digits
- * rounded from the exact value (halves away from zero; beyond word length
- * 31 the integer mant*2^k as to_string writes it); std::hex the exact
- * value in hexadecimal ("0x1.8", std::uppercase for "0X1.8"). std::scientific
- * and std::hexfloat are ignored (a fixed-point value has no exponent), and so
- * are showpos and showpoint. The width applies to the whole text. */
+/* The stream flag for the record: os << zelo::with_record makes operator<<
+ * write "value {0xmantissa, iwl[, errors]}" from then on, zelo::value_only
+ * (the default) the value alone. */
+namespace cxx_detail {
+inline int record_flag() {
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+} // namespace cxx_detail
+inline std::ios_base &with_record(std::ios_base &s) {
+    s.iword(cxx_detail::record_flag()) = 1;
+    return s;
+}
+inline std::ios_base &value_only(std::ios_base &s) {
+    s.iword(cxx_detail::record_flag()) = 0;
+    return s;
+}
+
+/* The short value: "1.5", "2147483647". After os << zelo::with_record, the
+ * record follows it as {:r} writes it, the error bits by name when there are
+ * any: "2147483647 {0x7fffffff, 31, OVERFLOW}". The stream's flags choose the
+ * value's form: std::fixed gives precision() fraction digits rounded from the
+ * exact value (halves away from zero; beyond word length 31 the integer
+ * mant*2^k as to_string writes it); std::hex the exact value in hexadecimal
+ * ("0x1.8", std::uppercase for "0X1.8"). std::scientific and std::hexfloat
+ * are ignored (a fixed-point value has no exponent), and so are showpos and
+ * showpoint. The width applies to the whole text. */
 inline std::ostream &operator<<(std::ostream &os, number x) {
     const std::ios_base::fmtflags f = os.flags();
     std::string v;
@@ -386,7 +627,8 @@ inline std::ostream &operator<<(std::ostream &os, number x) {
     } else {
         v = to_short_string(x);
     }
-    return os << (v + cxx_detail::record_part(x));
+    if (os.iword(cxx_detail::record_flag()) != 0) v += cxx_detail::record_part(x);
+    return os << v;
 }
 
 /* Reads a number as a double would be read: leading blanks skipped (unless
@@ -440,20 +682,19 @@ inline std::istream &operator>>(std::istream &is, number &x) {
 } // namespace zelo
 
 #if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
-/* std::format("{}", x): "{}" or "{:s}" the short value, "{:e}" the exact
- * value, "{:r}" value and record as operator<< writes them. */
+/* std::format("{}", x): the specification zelo::cxx_detail::spec describes
+ * ("{:>12.3f}", "{:+e}", "{:r}", ...). */
 template <>
 struct std::formatter<zelo::number, char> {
-    char kind = 's';
+    zelo::cxx_detail::spec spec;
     constexpr std::format_parse_context::iterator parse(std::format_parse_context &ctx) {
         auto it = ctx.begin();
-        kind = zelo::cxx_detail::parse_kind(it, ctx.end());
-        if (kind == 0) throw std::format_error(zelo::cxx_detail::bad_spec);
+        if (const char *bad = zelo::cxx_detail::parse_spec(it, ctx.end(), spec)) throw std::format_error(bad);
         return it;
     }
     template <class Context>
     typename Context::iterator format(zelo::number x, Context &ctx) const {
-        const std::string s = zelo::cxx_detail::formatted(x, kind);
+        const std::string s = zelo::cxx_detail::formatted(x, spec);
         return std::copy(s.begin(), s.end(), ctx.out());
     }
 };

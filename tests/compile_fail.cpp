@@ -26,5 +26,10 @@ int main() {
     return z.iwl() > 0;
 #elif ZELO_CASE == 7
     return (x < 1.0f);
+#elif ZELO_CASE == 8
+    return (x * 2.0f).iwl() > 0;
+#elif ZELO_CASE == 9
+    double gain = 3;
+    return (x + gain).iwl() > 0;
 #endif
 }

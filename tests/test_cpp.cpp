@@ -364,10 +364,19 @@ TEST(Cpp, StreamOutput) {
         {R(0x40000000, 0, OVF | UNF | DOM | 0x18), "0.5 {0x40000000, 0, OVERFLOW|UNDERFLOW|DOMAIN|0x18}"},
     };
     for (const Row &row : rows) {
-        std::ostringstream os;
-        os << number(row.a);
+        std::ostringstream os, value;
+        os << zelo::with_record << number(row.a);
         EXPECT_EQ(os.str(), row.want);
+        // by default, and after zelo::value_only, the value alone
+        value << number(row.a) << ' ' << zelo::with_record << zelo::value_only << number(row.a);
+        const std::string v = std::string(row.want).substr(0, std::string(row.want).find(" {"));
+        EXPECT_EQ(value.str(), v + ' ' + v);
     }
+    // the flag belongs to its stream
+    std::ostringstream a, b;
+    a << zelo::with_record;
+    b << number(3);
+    EXPECT_EQ(b.str(), "3");
 }
 
 TEST(Cpp, ErrorNames) {

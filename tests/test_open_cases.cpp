@@ -1,5 +1,5 @@
 // Every input the library answers by its own choice, in this one file: one
-// table row per case, each with the answer zelo gives (the README table
+// table row per case, each with the answer zelo gives (the table of docs/edge-cases.md,
 // "Inputs the library answers by its own choice"). Expected records are
 // derived by hand from the stated rule; where the rule is "as for the true
 // magnitude", the row states the identity.

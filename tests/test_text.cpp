@@ -1,6 +1,10 @@
 // Text of the C++ layer: exact and short decimal strings pinned against a table
 // computed from exact rationals (text_cases.py), and parsing through the
-// nearest double and zelo_init_d.
+// nearest double and zelo_init_d; the record form read back; the format
+// specifications both formatters share; stream output.
+#define HEX_PREFIX ""
+#define HEX_PREFIX_UPPER ""
+#include "format_cases.h"
 #include "support.h"
 
 #include <zelo_text.hpp>
@@ -15,6 +19,7 @@
 #include <iomanip>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -238,19 +243,24 @@ TEST(Text, StreamFlags) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(to_string(row.r));
-        std::ostringstream f, h, d;
+        std::ostringstream f, h, fr, hr;
         f << std::fixed << std::setprecision(row.prec) << number(row.r);
         h << std::hex << number(row.r);
-        d << number(row.r);
-        const std::string tail = d.str().substr(d.str().find(' '));
-        EXPECT_EQ(f.str(), row.fixed + tail);
-        EXPECT_EQ(h.str(), row.hex + tail);
+        fr << zelo::with_record << std::fixed << std::setprecision(row.prec) << number(row.r);
+        hr << std::hex << zelo::with_record << number(row.r);
+        const std::string tail = zelo::cxx_detail::record_part(row.r);
+        EXPECT_EQ(f.str(), row.fixed);
+        EXPECT_EQ(h.str(), row.hex);
+        EXPECT_EQ(fr.str(), row.fixed + tail);
+        EXPECT_EQ(hr.str(), row.hex + tail);
     }
-    std::ostringstream u, w;
-    u << std::hex << std::uppercase << number(R(0x7ab00000, 3));
+    std::ostringstream u, w, v;
+    u << std::hex << std::uppercase << zelo::with_record << number(R(0x7ab00000, 3));
     EXPECT_EQ(u.str(), "0X7.AB {0x7ab00000, 3}");
-    w << std::setw(24) << std::left << std::setfill('.') << number(R(0x30000000, 2)) << "|";
+    w << std::setw(24) << std::left << std::setfill('.') << zelo::with_record << number(R(0x30000000, 2)) << "|";
     EXPECT_EQ(w.str(), "1.5 {0x30000000, 2}.....|");
+    v << std::setw(6) << number(R(0x30000000, 2)) << "|";
+    EXPECT_EQ(v.str(), "   1.5|");
     // fixed rounding agrees with printf's correctly rounded digits away from ties
     Rng rng(99);
     for (int i = 0; i < 20000; ++i) {
@@ -304,7 +314,8 @@ TEST(Text, StreamInput) {
     two >> a >> b;
     EXPECT_TRUE(a.record() == R(0x10000000, 1) && b.record() == R(0xc8000000, 4));
     EXPECT_TRUE(two.eof() && !two.fail());
-    // what operator<< writes with std::fixed reads back through operator>>
+    // what operator<< writes with std::fixed reads back through operator>>;
+    // with the record, operator>> reads the value and leaves the record
     std::stringstream round;
     round << std::fixed << std::setprecision(3) << number(R(0x30000000, 2));
     number c;
@@ -312,14 +323,163 @@ TEST(Text, StreamInput) {
     EXPECT_TRUE(c.record() == R(0x30000000, 2));
 }
 
+// The specification parser and the field it asks for, as both formatters
+// run them, through a small driver of replacement fields (every build; the
+// strtod build takes printf's path for the double types).
+std::string format_with(const char *fs, number x) {
+    std::string out;
+    const char *const end = fs + std::strlen(fs);
+    for (const char *p = fs; p != end;) {
+        if (*p != '{') {
+            out += *p++;
+            continue;
+        }
+        ++p;
+        if (p != end && *p == ':') ++p;
+        zelo::cxx_detail::spec spec;
+        if (const char *bad = zelo::cxx_detail::parse_spec(p, end, spec)) throw std::runtime_error(bad);
+        if (p == end || *p != '}') throw std::runtime_error("unterminated field");
+        ++p;
+        out += zelo::cxx_detail::formatted(x, spec);
+    }
+    return out;
+}
+
+TEST(Text, FormatSpecifications) {
+    for (const FormatCase &c : kFormatCases) EXPECT_EQ(format_with(c.spec, c.r), c.want) << c.spec << " " << to_string(c.r);
+    for (const char *fs : kBadFormats) EXPECT_THROW((void)format_with(fs, number(1)), std::runtime_error) << fs;
+    // the double types are printf's conversions of the exact double (std::format has no "0x")
+    const char *specs[] = {"e", ".3e", "f", ".10f", ".0f", "g", ".15g", "a", ".4a", "E", "G", "A"};
+    Rng rng(6502);
+    for (int i = 0; i < 5000; ++i) {
+        const zelo_t r = rng.record();
+        for (const char *sp : specs) {
+            const std::string conv = std::string("%") + sp, field = std::string("{:") + sp + "}";
+            char b[128];
+            std::snprintf(b, sizeof b, conv.c_str(), zelo_tod(r));
+            std::string want = b;
+            if (sp[std::strlen(sp) - 1] == 'a' || sp[std::strlen(sp) - 1] == 'A') want.erase(want[0] == '-' ? 1 : 0, 2);
+            ASSERT_EQ(format_with(field.c_str(), r), want) << field << " " << to_string(r);
+        }
+    }
+}
+
+// The record form reads back to the identical record; a value that is not the
+// record's is not taken with it, and from_chars then reads the value alone.
+TEST(Text, RecordFormReadsBack) {
+    Rng rng(1966);
+    for (int i = 0; i < 100000; ++i) {
+        zelo_t r = rng.record();
+        r.err = static_cast<uint16_t>(rng.next() % 8 == 0 ? rng.next() : r.err);
+        if (i % 16 == 0) r.iwl = static_cast<uint16_t>(32 + rng.next() % 65504);
+        std::ostringstream os;
+        os << zelo::with_record << number(r);
+        const auto back = zelo::parse(os.str());
+        ASSERT_TRUE(back.has_value()) << os.str();
+        ASSERT_TRUE(back->record() == r) << os.str() << " -> " << to_string(back->record());
+        // the exact value in front of the record is taken too
+        const auto exact = zelo::parse(zelo::to_string(r) + zelo::cxx_detail::record_part(r));
+        ASSERT_TRUE(exact.has_value() && exact->record() == r) << zelo::to_string(r);
+    }
+    struct Row { const char *text; bool whole; zelo_t want; };
+    const Row rows[] = {
+        {"1.5 {0x30000000, 2}", true, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 2, OVERFLOW|DOMAIN|0x10}", true, R(0x30000000, 2, OVF | DOM | 0x10)},
+        {"1.5 {0x30000000, 2, overflow}", false, R(0x30000000, 2)}, // only the text a record prints
+        {"1.5 {0x3000000, 2}", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 02}", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 2, DOMAIN|OVERFLOW}", false, R(0x30000000, 2)},
+        {"-1 {0xffffffff, 31}", true, R(0xffffffff, 31)},
+        {"1.5 {0x18000000, 1}", false, R(0x30000000, 2)},  // 0.75: the value disagrees, 1.5 alone is read
+        {"1.5 {0x30000000, 3}", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 2", false, R(0x30000000, 2)},   // unterminated
+        {"1.5 {0x30000000, 2, }", false, R(0x30000000, 2)},
+        {"1.5 {0x30000000, 2, 0x0}", false, R(0x30000000, 2)},
+        {"1.5 {0x130000000, 2}", false, R(0x30000000, 2)}, // nine digits
+        {"1.5 {0x30000000, 65536}", false, R(0x30000000, 2)},
+        {"1.50 {0x30000000, 2}", false, R(0x30000000, 2)},  // neither the short nor the exact text
+        {"-3*2^9 {0xfffffffd, 40}", true, R(0xfffffffd, 40)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(zelo::parse(row.text).has_value(), row.whole);
+        number x;
+        const char *last = row.text + std::strlen(row.text);
+        const auto res = zelo::from_chars(row.text, last, x);
+        EXPECT_EQ(res.ec, std::errc{});
+        EXPECT_TRUE(x.record() == row.want) << to_string(x.record());
+        EXPECT_EQ(res.ptr == last, row.whole);
+    }
+}
+
+// Damaged record forms (bytes changed, cut short) are read as far as they go:
+// never past the end, and a whole read only of a consistent record form.
+TEST(Text, DamagedRecordFormsAreReadSafely) {
+    Rng rng(404);
+    const char alphabet[] = "0123456789abcdefxX ,{}|-.*^OVERFLOWUNDERFLOWDOMAIN";
+    for (int i = 0; i < 50000; ++i) {
+        zelo_t r = rng.record();
+        if (i % 8 == 0) r.iwl = static_cast<uint16_t>(rng.next());
+        std::ostringstream os;
+        os << zelo::with_record << number(r);
+        std::string t = os.str();
+        for (int k = int(rng.next() % 4); k >= 0; --k) {
+            const std::size_t at = rng.next() % t.size();
+            switch (rng.next() % 3) {
+            case 0: t[at] = alphabet[rng.next() % (sizeof alphabet - 1)]; break;
+            case 1: t.erase(at, 1 + rng.next() % 3); break;
+            default: t.resize(at + 1); break;
+            }
+            if (t.empty()) t = "{";
+        }
+        number x;
+        const auto res = zelo::from_chars(t.data(), t.data() + t.size(), x);
+        ASSERT_TRUE(res.ptr >= t.data() && res.ptr <= t.data() + t.size()) << t;
+        if (const auto back = zelo::parse(t)) {
+            if (t.find('{') != std::string::npos) {
+                // taken whole: the text is exactly what the record prints, or the value before it
+                std::ostringstream again;
+                again << zelo::with_record << *back;
+                const std::string exact = zelo::to_string(*back) + zelo::cxx_detail::record_part(*back);
+                ASSERT_TRUE(again.str() == t || exact == t) << t;
+            }
+        }
+    }
+}
+
+// Through the double, the exact text comes back as the same record only where
+// zelo_init_d picks the record's word length; the record form always does.
+TEST(Text, ExactTextThroughTheDoubleLosesTheWordLength) {
+    Rng rng(77);
+    int same_through_double = 0;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        const zelo_t r = rng.normalized();
+        zelo_t clean = r;
+        clean.err = 0;
+        same_through_double += zelo::parse(zelo::to_string(clean))->record() == clean;
+    }
+    EXPECT_LT(same_through_double, n / 2);
+}
+
 #if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
 TEST(Text, StdFormat) {
-    number x = R(0x06666666, 1, ZELO_ERR_DOMAIN);
-    EXPECT_EQ(std::format("{}", x), "0.1");
-    EXPECT_EQ(std::format("{:s}", x), "0.1");
-    EXPECT_EQ(std::format("{:e}", x), "0.09999999962747097015380859375");
-    EXPECT_EQ(std::format("{:r}", x), "0.1 {0x06666666, 1, DOMAIN}");
-    EXPECT_THROW((void)std::vformat("{:x}", std::make_format_args(x)), std::format_error);
+    for (const FormatCase &c : kFormatCases) {
+        const number x = c.r;
+        EXPECT_EQ(std::vformat(c.spec, std::make_format_args(x, x)), c.want) << c.spec;
+    }
+    for (const char *fs : kBadFormats) {
+        const number x = 1;
+        EXPECT_THROW((void)std::vformat(fs, std::make_format_args(x)), std::format_error) << fs;
+    }
+    const char *specs[] = {"{:e}", "{:.3f}", "{:g}", "{:a}", "{:+12.4f}", "{:*<14.2e}", "{:015.7g}"};
+    Rng rng(4004);
+    for (int i = 0; i < 5000; ++i) {
+        const number x = rng.record();
+        const double d = x.to_double();
+        for (const char *s : specs)
+            ASSERT_EQ(std::vformat(s, std::make_format_args(x)), std::vformat(s, std::make_format_args(d))) << s;
+    }
 }
 #endif
 

@@ -119,6 +119,10 @@ bool make_argument(double x, int w, zelo_t &z) {
 
 constexpr int kColumns = 480;
 
+// docs/accuracy.md calls a function good while its error stays within 2^-12 of
+// max(1, |true value|).
+constexpr double kGood = 1.0 / 4096;
+
 // The three measures of a result's error.
 enum Measure { Abs, Ulp, Rel };
 constexpr int kMeasures = 3;
@@ -127,20 +131,52 @@ const char *const kMeasureLabel[kMeasures] = {"absolute error |zelo − true|",
                                               "relative error |zelo − true| / |true|"};
 const char *const kMeasureId[kMeasures] = {"abs", "ulp", "rel"};
 
+// The sample with the largest scaled error |zelo - true| / max(1, |true|) of a
+// set of samples: its argument and result records and its errors.
+struct Worst {
+    long samples = 0;
+    long double scaled = -1, abs = 0, ulps = 0, x = 0, ref = 0;
+    zelo_t arg{}, result{};
+    void add(zelo_t a, long double xv, zelo_t y, long double ref_, long double e, long double u) {
+        ++samples;
+        long double sc = e / std::max(1.0L, std::fabs(ref_));
+        if (sc <= scaled) return;
+        scaled = sc, abs = e, ulps = u, x = xv, ref = ref_, arg = a, result = y;
+    }
+};
+
 struct Series {
     int w = 0;
     long samples = 0, flagged = 0;
-    long double max_err = -1, at_x = 0, ulps = 0, max_rel = -1;
+    long double max_err = -1, at_x = 0, ulps = 0, ref_at = 0, max_rel = -1, rel_at = 0;
     zelo_t at_result{};
+    Worst inside, beyond; // over the arguments of the envelope line (all of them without one), and the rest
     std::vector<double> envelope[kMeasures]; // maximum per plot column, -1 where empty
     std::vector<char> flags;                 // columns with a flagged sample
 };
 
+// The lines drawn beside the samples in every panel: the envelope's bound, over
+// the arguments it speaks for, and the level where a function stops being good.
+enum LineKind { Bound, Good };
+constexpr int kLines = 2;
+const char *const kLineClass[kLines] = {"bound", "good"};
+const char *const kLineDash[kLines] = {"1,3", "8,4"};
+const char *const kLineColor[kLines] = {"#000", "#c0392b"};
+const char *const kLineLabel[kLines] = {"envelope bound", "good: 2^-12 of max(1, |true|)"};
+
 struct Result {
     const Sweep *sweep;
+    const zelo_tools::EnvelopeLine *env;
     Series series[kSeries];
-    std::vector<double> bound; // the envelope's bound on |error| per column, -1 outside it
+    std::vector<double> lines[kLines][kMeasures]; // per column in each measure, -1 where undefined
 };
+
+// One unit in the last place of the normalized record of v, or -1 beyond the format.
+double normalized_ulp(double v) {
+    for (int n = 0; n <= 31; ++n)
+        if (std::fabs(v) < std::ldexp(1.0, n)) return std::ldexp(1.0, n - 31);
+    return -1;
+}
 
 class Progress {
 public:
@@ -168,7 +204,7 @@ private:
 };
 
 Result run_sweep(const Sweep &s, long points, Progress &progress, long &done) {
-    Result r{&s, {}, {}};
+    Result r{&s, zelo_tools::envelope_of(s.name), {}, {}};
     const double ulo = to_axis(s.axis, s.lo), uhi = to_axis(s.axis, s.hi);
     auto column = [&](double x) {
         return std::clamp(int((to_axis(s.axis, x) - ulo) / (uhi - ulo) * kColumns), 0, kColumns - 1);
@@ -202,22 +238,30 @@ Result run_sweep(const Sweep &s, long points, Progress &progress, long &done) {
                 se.at_x = xv;
                 se.at_result = y;
                 se.ulps = u;
+                se.ref_at = ref;
             }
-            se.max_rel = std::max(se.max_rel, rel);
+            if (rel > se.max_rel) se.max_rel = rel, se.rel_at = xv;
+            (!r.env || zelo_tools::covers(*r.env, xv) ? se.inside : se.beyond).add(a, xv, y, ref, e, u);
             double m[kMeasures] = {double(e), double(u), double(rel)};
             for (int j = 0; j < kMeasures; ++j)
                 if (m[j] >= 0) se.envelope[j][col] = std::max(se.envelope[j][col], m[j]);
         }
     }
-    // The envelope's bound in absolute terms, bound * max(1, |f(x)|), over its arguments.
-    r.bound.assign(kColumns, -1);
-    if (const auto *env = zelo_tools::envelope_of(s.name)) {
-        double xlo = env->binade_lo <= zelo_tools::kAllSmall ? 0 : std::ldexp(1.0, env->binade_lo - 1);
-        double xhi = std::ldexp(1.0, env->binade_hi);
-        for (int c = 0; c < kColumns; ++c) {
-            double x = from_axis(s.axis, ulo + (uhi - ulo) * (c + 0.5) / kColumns);
-            if (std::fabs(x) < xlo || std::fabs(x) >= xhi) continue;
-            r.bound[size_t(c)] = env->bound * std::max(1.0, double(std::fabs(s.ref(x))));
+    // The lines in each measure at the middle of every column: c * max(1, |f(x)|)
+    // as an absolute error, in units of the last place of f(x)'s normalized
+    // record, and relative to |f(x)|; the bound only over the envelope's arguments.
+    for (auto &line : r.lines)
+        for (auto &m : line) m.assign(kColumns, -1);
+    for (int c = 0; c < kColumns; ++c) {
+        double x = from_axis(s.axis, ulo + (uhi - ulo) * (c + 0.5) / kColumns);
+        double v = double(s.ref(x)), ulp = normalized_ulp(v);
+        if (!std::isfinite(v) || ulp < 0) continue;
+        for (int l = 0; l < kLines; ++l) {
+            if (l == Bound && (!r.env || !zelo_tools::covers(*r.env, x))) continue;
+            double a = (l == Bound ? r.env->bound : kGood) * std::max(1.0, std::fabs(v));
+            r.lines[l][Abs][size_t(c)] = a;
+            r.lines[l][Ulp][size_t(c)] = a / ulp;
+            if (v != 0) r.lines[l][Rel][size_t(c)] = a / std::fabs(v);
         }
     }
     return r;
@@ -251,30 +295,43 @@ std::vector<double> ticks(double lo, double hi, int want) {
     return t;
 }
 
-// Argument ticks as values: even steps on a linear axis, powers of ten (or of
-// 2^4 when the decades are few) on the logarithmic ones.
+// The exponents k of the powers 2^k in [2^k0, 2^k1] that are multiples of the
+// least step from 1, 2, 3, 4, 6, 8 leaving at most `most` of them.
+std::vector<int> power_steps(int k0, int k1, int most) {
+    for (int step : {1, 2, 3, 4, 6, 8, 12}) {
+        std::vector<int> k;
+        for (int e = k0; e <= k1; ++e)
+            if (e % step == 0) k.push_back(e);
+        if (int(k.size()) <= most) return k;
+    }
+    return {k0, k1};
+}
+
+// Argument ticks as values: even steps on a linear axis, powers of 2 on the
+// logarithmic ones (on the symmetric one from 2^-4 out, with 0 and the ends).
 std::vector<double> x_ticks(const Sweep &s) {
     if (s.axis == Axis::Linear) return ticks(s.lo, s.hi, 8);
     std::vector<double> t;
     if (s.axis == Axis::Log) {
-        int d0 = int(std::ceil(std::log2(s.lo) / 4 - 1e-9)), d1 = int(std::floor(std::log2(s.hi) / 4 + 1e-9));
-        for (int d = d0; d <= d1; ++d) t.push_back(std::ldexp(1.0, 4 * d));
+        for (int k : power_steps(int(std::ceil(std::log2(s.lo) - 1e-9)), int(std::floor(std::log2(s.hi) + 1e-9)), 12))
+            t.push_back(std::ldexp(1.0, k));
         return t;
     }
     t.push_back(0);
-    for (double v : {0.1, 1.0, 10.0})
-        if (v <= s.hi) t.push_back(v), t.push_back(-v);
-    for (double v : {0.03, 0.3, 3.0})
-        if (v <= s.hi) t.push_back(v), t.push_back(-v);
-    t.push_back(s.hi), t.push_back(s.lo);
+    for (int k : power_steps(-4, int(std::floor(std::log2(s.hi) + 1e-9)), 5)) t.push_back(std::ldexp(1.0, k));
+    if (t.back() < s.hi) t.push_back(s.hi);
+    const size_t positive = t.size();
+    for (size_t i = 1; i < positive; ++i) t.push_back(-t[i]);
     std::sort(t.begin(), t.end());
     return t;
 }
 
-std::string x_tick_label(const Sweep &s, double v) {
-    if (s.axis != Axis::Log) return num(v, 6);
-    int e = int(std::lround(std::log2(v)));
-    return e == 0 ? "1" : "2^" + std::to_string(e);
+// A power of 2 far from 1 as 2^k, any other value as a decimal.
+std::string x_tick_label(double v) {
+    int e = 0;
+    double m = std::frexp(std::fabs(v), &e);
+    if (m == 0.5 && (e - 1 > 10 || e - 1 < -3)) return std::string(v < 0 ? "−" : "") + "2^" + std::to_string(e - 1);
+    return num(v, 6);
 }
 
 std::string axis_note(Axis a) {
@@ -309,10 +366,10 @@ std::string marker(int k, double x, double y) {
 
 // One function: three panels (absolute, ulp, relative error, each on a log
 // scale) over a shared argument axis, a strip of the flagged samples per
-// series, and the envelope's bound in the absolute panel.
+// series, and in every panel the envelope's bound and the good level.
 std::string plot_svg(const Result &r) {
     const Sweep &s = *r.sweep;
-    const double W = 760, L = 78, Rm = 16, T = 62, PH = 150, GAP = 26, STRIP = 9;
+    const double W = 760, L = 78, Rm = 16, T = 80, PH = 150, GAP = 26, STRIP = 9;
     const double pw = W - L - Rm;
     const double strip_top = T + kMeasures * (PH + GAP) - GAP + 10;
     const double axis_y = strip_top + kSeries * STRIP + 4;
@@ -332,10 +389,13 @@ std::string plot_svg(const Result &r) {
              "\" stroke-width=\"1.6\" stroke-dasharray=\"" + kDashes[k] + "\"/>" + marker(k, lx + 13, 14) + "\n";
         o += "<text x=\"" + num(lx + 31) + "\" y=\"18\">" + esc(series_name(kWordLengths[k])) + "</text>\n";
     }
-    o += "<line x1=\"" + num(L + 4 * 128) + "\" x2=\"" + num(L + 4 * 128 + 26) +
-         "\" y1=\"14\" y2=\"14\" stroke=\"#000\" stroke-width=\"1.4\" stroke-dasharray=\"1,3\"/>\n";
-    o += "<text x=\"" + num(L + 4 * 128 + 31) + "\" y=\"18\">envelope bound</text>\n";
-    o += "<text x=\"" + num(L) + "\" y=\"40\">maximum per column of " + std::to_string(kColumns) +
+    for (int l = 0; l < kLines; ++l) {
+        double lx = L + l * 256;
+        o += "<line x1=\"" + num(lx) + "\" x2=\"" + num(lx + 26) + "\" y1=\"34\" y2=\"34\" stroke=\"" +
+             kLineColor[l] + "\" stroke-width=\"1.4\" stroke-dasharray=\"" + kLineDash[l] + "\"/>\n";
+        o += "<text x=\"" + num(lx + 31) + "\" y=\"38\">" + esc(kLineLabel[l]) + "</text>\n";
+    }
+    o += "<text x=\"" + num(L) + "\" y=\"58\">maximum per column of " + std::to_string(kColumns) +
          "; a sample with an error bit is a mark in its series' strip below</text>\n";
     for (int m = 0; m < kMeasures; ++m) {
         const double top = T + m * (PH + GAP);
@@ -343,9 +403,13 @@ std::string plot_svg(const Result &r) {
         for (const auto &se : r.series)
             for (double e : se.envelope[m])
                 if (e > 0) emin = std::min(emin, e), emax = std::max(emax, e);
-        if (m == Abs)
-            for (double b : r.bound)
-                if (b > 0) emin = std::min(emin, b), emax = std::max(emax, b);
+        // Each line's lowest point is in range; above the samples it is cut off.
+        for (const auto &line : r.lines) {
+            double lmin = INFINITY;
+            for (double b : line[m])
+                if (b > 0) lmin = std::min(lmin, b);
+            if (std::isfinite(lmin)) emin = std::min(emin, lmin), emax = std::max(emax, lmin);
+        }
         int dlo = emax > 0 ? int(std::floor(std::log10(emin))) : -10;
         int dhi = emax > 0 ? int(std::ceil(std::log10(emax))) : -9;
         dlo = std::max(dlo, dhi - 16);
@@ -355,7 +419,10 @@ std::string plot_svg(const Result &r) {
             d = std::clamp(d, double(dlo), double(dhi));
             return top + (dhi - d) / (dhi - dlo) * PH;
         };
-        o += "<g class=\"panel\" id=\"panel-" + std::string(s.name) + "-" + kMeasureId[m] + "\">\n";
+        const std::string panel = "panel-" + std::string(s.name) + "-" + kMeasureId[m];
+        o += "<g class=\"panel\" id=\"" + panel + "\">\n";
+        o += "<clipPath id=\"clip-" + panel + "\"><rect x=\"" + num(L) + "\" y=\"" + num(top) + "\" width=\"" +
+             num(pw) + "\" height=\"" + num(PH) + "\"/></clipPath>\n";
         o += "<rect x=\"" + num(L) + "\" y=\"" + num(top) + "\" width=\"" + num(pw) + "\" height=\"" + num(PH) +
              "\" fill=\"#fcfcfc\" stroke=\"#888\"/>\n";
         int dstep = (dhi - dlo) > 10 ? 3 : (dhi - dlo) > 5 ? 2 : 1;
@@ -387,17 +454,28 @@ std::string plot_svg(const Result &r) {
                  "\" stroke-opacity=\"0.85\" stroke-width=\"1.2\" stroke-dasharray=\"" + kDashes[k] + "\" points=\"" +
                  pts + "\"/>\n" + marks + "\n";
         }
-        if (m == Abs) {
-            std::string pts;
+        // The lines, in runs of defined columns; beyond the panel's range they
+        // leave it (clipped) rather than lie on its edge.
+        for (int l = 0; l < kLines; ++l) {
+            auto LY = [&](double e) {
+                double d = std::log10(e);
+                return top + (dhi - std::clamp(d, dlo - 0.1, dhi + 0.1)) / (dhi - dlo) * PH;
+            };
+            std::string d;
+            bool open = false;
             for (int c = 0; c < kColumns; ++c) {
-                double b = r.bound[size_t(c)];
-                if (b < 0) continue;
-                if (!pts.empty()) pts += ' ';
-                pts += num(CX(c), 6) + ',' + num(Y(b), 6);
+                double b = r.lines[l][m][size_t(c)];
+                if (b <= 0) {
+                    open = false;
+                    continue;
+                }
+                d.append(open ? "L" : "M").append(num(CX(c), 6)).append(",").append(num(LY(b), 6));
+                open = true;
             }
-            if (!pts.empty())
-                o += "<polyline class=\"bound\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.4\" "
-                     "stroke-dasharray=\"1,3\" points=\"" + pts + "\"/>\n";
+            if (!d.empty())
+                o += "<path class=\"" + std::string(kLineClass[l]) + "\" clip-path=\"url(#clip-" + panel +
+                     ")\" fill=\"none\" stroke=\"" + kLineColor[l] + "\" stroke-width=\"1.4\" stroke-dasharray=\"" +
+                     kLineDash[l] + "\" d=\"" + d + "\"/>\n";
         }
         o += "</g>\n";
     }
@@ -418,16 +496,116 @@ std::string plot_svg(const Result &r) {
     for (double t : x_ticks(s))
         o += "<line x1=\"" + num(X(t), 6) + "\" x2=\"" + num(X(t), 6) + "\" y1=\"" + num(axis_y) + "\" y2=\"" +
              num(axis_y + 4) + "\" stroke=\"#888\"/><text x=\"" + num(X(t), 6) + "\" y=\"" + num(axis_y + 16) +
-             "\" text-anchor=\"middle\">" + esc(x_tick_label(s, t)) + "</text>\n";
+             "\" text-anchor=\"middle\">" + esc(x_tick_label(t)) + "</text>\n";
     o += "<text x=\"" + num(L + pw / 2) + "\" y=\"" + num(H - 6) + "\" text-anchor=\"middle\" class=\"xlabel\">x" +
          (*s.unit ? std::string(" (") + s.unit + ")" : std::string()) + esc(axis_note(s.axis)) + "</text>\n";
     o += "</svg>\n";
     return o;
 }
 
-struct Row {
-    std::string function, domain, held, samples, max_err, at, result, ulps, rel, flagged;
+// ---------------------------------------------------------------- headlines
+
+std::string bits(long double scaled) { return scaled > 0 ? num(double(-std::log2(scaled)), 3) : "every"; }
+
+// "sin({0x5c4b1b8c, 3}) = {0x2fbd4c12, 1} at x = 7.1228564, true 0.7468…"
+std::string record_call(const Sweep &s, const Worst &w) {
+    std::string arg = record_text(w.arg);
+    std::string call = s.fn->plot.fixed == zelo_registry::Fixed::second  ? std::string(s.fn->name) + "(" + arg + ", " + num(s.fn->plot.operand) + ")"
+                       : s.fn->plot.fixed == zelo_registry::Fixed::first ? std::string(s.fn->name) + "(" + num(s.fn->plot.operand) + ", " + arg + ")"
+                                                                         : std::string(s.fn->name) + "(" + arg + ")";
+    return call + " = " + record_text(w.result) + " at x = " + num(double(w.x), 8) + ", true value " +
+           num(double(w.ref), 8);
+}
+
+std::string range_of(const Result &r) { return r.env ? zelo_tools::envelope_range(*r.env) : "the plotted domain"; }
+
+// What the normalized series measures over the envelope's arguments, or over
+// the whole domain for a function without an envelope line.
+struct Headline {
+    std::string range, bits, scaled, bound, worst, ulps;
 };
+
+Headline headline_of(const Result &r) {
+    const Worst &w = r.series[1].inside;
+    Headline h{r.env ? range_of(r) : "the plotted domain (no envelope line)", "–", "–",
+               r.env ? num(r.env->bound, 2) : "–", "no sample without an error bit", "–"};
+    if (w.samples == 0) return h;
+    h.bits = bits(w.scaled);
+    h.scaled = num(double(w.scaled), 3);
+    h.ulps = num(double(w.ulps), 3);
+    h.worst = w.scaled > 0 ? record_call(*r.sweep, w) + ", off by " + num(double(w.abs), 3) + " = " + h.ulps + " ulp"
+                           : "every sample exact";
+    return h;
+}
+
+std::string headline(const Result &r) {
+    Headline h = headline_of(r);
+    std::string o = "Over " + h.range + ", normalized: ";
+    if (h.scaled == "–") return o + h.worst + ".";
+    return o + h.bits + " correct bits (error up to " + h.scaled + " × max(1, |true|)" +
+           (r.env ? ", bound " + h.bound : std::string()) + "); worst record " + h.worst + ".";
+}
+
+// How many times the normalized series' error a series' error reaches at the
+// same arguments: the largest ratio of their column maxima, over the columns
+// where it exceeds the normalized headline (the worst scaled error over the
+// envelope's arguments, times max(1, |f(x)|)), so that it matters there.
+struct Ratio {
+    double times = 1, at = 0;
+};
+Ratio ratio_to_normalized(const Result &r, int k) {
+    const Series &se = r.series[k], &normalized = r.series[1];
+    const Sweep &s = *r.sweep;
+    Ratio best;
+    const double headline = double(std::max(normalized.inside.scaled, 0.0L));
+    for (int c = 0; c < kColumns; ++c) {
+        double e = se.envelope[Abs][size_t(c)], n = normalized.envelope[Abs][size_t(c)];
+        double magnitude = r.lines[Good][Abs][size_t(c)] / kGood; // max(1, |f(x)|), -1 where undefined
+        if (e <= 0 || n <= 0 || magnitude <= 0 || e <= headline * magnitude || e / n <= best.times) continue;
+        const double ulo = to_axis(s.axis, s.lo), uhi = to_axis(s.axis, s.hi);
+        best = {e / n, from_axis(s.axis, ulo + (uhi - ulo) * (c + 0.5) / kColumns)};
+    }
+    return best;
+}
+
+std::string times(double k) { return num(k, k >= 10 ? int(std::log10(k)) + 1 : 2); }
+
+// One line of advice, from the page's own curves: how the argument should be
+// held, and what lies beyond the envelope.
+std::string advice(const Result &r) {
+    const std::string range = range_of(r);
+    std::string o;
+    Ratio k = ratio_to_normalized(r, 0);
+    int fixed = ratio_to_normalized(r, 3).times > ratio_to_normalized(r, 2).times ? 3 : 2;
+    Ratio f = ratio_to_normalized(r, fixed);
+    if (k.times >= 2)
+        o = "Normalize x with zelo_min_iwl before the call: as zelo_init_d holds it, with a bit of headroom, the error "
+            "reaches " + times(k.times) + " times the normalized one at the same arguments (" +
+            num(std::log2(k.times), 2) + " bits fewer, near x = " + num(k.at, 4) + ": the zelo_init_d curve).";
+    else if (f.times >= 2)
+        o = "zelo_init_d's record does as well as a normalized one here, a fixed word length does not: at " +
+            series_name(r.series[fixed].w) + " the error reaches " + times(f.times) + " times the normalized one (near x = " +
+            num(f.at, 4) + "); keep x normalized (zelo_min_iwl).";
+    else
+        o = "How x is held hardly matters here: the curves stay within a factor of 2 of the normalized one.";
+    const Worst &b = r.series[1].beyond;
+    if (r.env && b.samples > 0 && b.scaled > 0)
+        o += " Beyond " + range + " the error grows to " + num(double(b.scaled), 2) + " × max(1, |true|) (" +
+             bits(b.scaled) + " bits, at x = " + num(double(b.x), 6) + ") before results carry an error bit.";
+    return o;
+}
+
+// ---------------------------------------------------------------- tables
+
+struct Row {
+    std::string function, domain, held, samples, flagged, inside, inside_bits, max_err, at, ref, result, ulps, rel, rel_at;
+};
+
+std::string domain_text(const Sweep &s) {
+    auto end = [](double v) { return x_tick_label(v); };
+    std::string d = "["; // appended: g++ 12 -O3 warns (-Wrestrict) on "[" + num(...) here
+    return d.append(end(s.lo)).append(", ").append(end(s.hi)).append("]");
+}
 
 std::vector<Row> table_rows(const std::vector<Result> &results) {
     std::vector<Row> rows;
@@ -435,20 +613,23 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
         for (const auto &se : r.series) {
             Row row;
             row.function = r.sweep->label;
-            row.domain = "["; // appended: g++ 12 -O3 warns (-Wrestrict) on "[" + num(...) here
-            row.domain.append(num(r.sweep->lo)).append(", ").append(num(r.sweep->hi)).append("]");
+            row.domain = domain_text(*r.sweep);
             row.held = series_name(se.w);
             row.samples = std::to_string(se.samples);
+            row.flagged = std::to_string(se.flagged);
+            row.inside = se.inside.scaled < 0 ? "–" : num(double(se.inside.scaled), 3);
+            row.inside_bits = se.inside.scaled < 0 ? "–" : bits(se.inside.scaled);
             if (se.max_err < 0) {
-                row.max_err = row.at = row.result = row.ulps = row.rel = "–";
+                row.max_err = row.at = row.ref = row.result = row.ulps = row.rel = row.rel_at = "–";
             } else {
                 row.max_err = num(double(se.max_err), 3);
                 row.at = num(double(se.at_x), 8);
+                row.ref = num(double(se.ref_at), 4);
                 row.result = record_text(se.at_result);
                 row.ulps = num(double(se.ulps), 4);
                 row.rel = se.max_rel < 0 ? "–" : num(double(se.max_rel), 3);
+                row.rel_at = se.max_rel < 0 ? "–" : num(double(se.rel_at), 6);
             }
-            row.flagged = std::to_string(se.flagged);
             rows.push_back(row);
         }
     return rows;
@@ -456,16 +637,31 @@ std::vector<Row> table_rows(const std::vector<Result> &results) {
 
 const char kMethod[] =
     "Each function is sampled at arguments evenly spaced along its plot's x axis (in log x where the "
-    "domain spans decades). The argument is held "
+    "domain spans decades), over a domain that reaches where its results stop being free of error bits. "
+    "The argument is held "
     "as zelo_init_d builds it (the smallest word length that holds it, with one bit of headroom), as that "
     "record normalized by zelo_min_iwl, or at a fixed word length of 8 or 16 bits, which leaves 23 or 15 "
-    "fraction bits. Each result is compared with the same function "
+    "fraction bits.\n\nEach result is compared with the same function "
     "computed in long double at the exact value of the argument record, so the conversion of the sample "
     "point does not count as error. The error in units of the last place is the absolute error divided "
     "by 2^(iwl − 31) of the result; the relative error divides it by the true value. Samples whose result "
     "carries an error bit (saturation, underflow, domain) are counted as flagged and left out of the maxima; "
-    "the plots mark them in a strip below the panels. The dotted line is the envelope bound measured by "
-    "the exhaustive sweep for normalized arguments (docs/accuracy.md).";
+    "the plots mark them in a strip below the panels.\n\nAbsolute errors grow with the result (exp near 21 is "
+    "about 2^30, whose records step by 1), relative errors near a zero of the function (sin near kπ): the "
+    "envelope measures the error scaled by max(1, |true value|), absolute below 1 and relative above, and "
+    "so do the headlines (correct bits: −log2 of it).\n\nIn every panel the dotted line is the envelope bound "
+    "measured by the exhaustive sweep for normalized arguments (docs/accuracy.md), over the arguments it "
+    "speaks for, and the dashed line the level 2^-12 × max(1, |true value|) where that sweep calls a "
+    "function no longer good; both are drawn in each panel's measure, in units of the last place of the "
+    "true value's normalized record in the ulp panel.";
+
+const char *const kHeadlineHeads[] = {"function", "envelope's arguments", "correct bits (normalized)",
+                                      "max error / max(1, |true|)", "envelope bound", "worst record", "advice"};
+
+const char *const kTableHeads[] = {"function", "domain", "argument", "samples", "flagged",
+                                   "max error / max(1, |true|) over the envelope's arguments", "correct bits there",
+                                   "max |error|", "at x", "true value there", "result there", "error there (ulp)",
+                                   "max relative error", "at x"};
 
 std::string page_html(const std::vector<Result> &results, long points) {
     std::string o;
@@ -473,17 +669,36 @@ std::string page_html(const std::vector<Result> &results, long points) {
     o += "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta charset=\"UTF-8\"/>\n";
     o += "<title>zelo accuracy</title>\n<style>\n"
          "body { font-family: sans-serif; margin: 2em auto; max-width: 1000px; color: #222; }\n"
-         "table { border-collapse: collapse; font-size: 0.9em; }\n"
-         "th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; text-align: right; }\n"
+         "table { border-collapse: collapse; font-size: 0.85em; }\n"
+         "th, td { border: 1px solid #ccc; padding: 0.2em 0.4em; text-align: right; vertical-align: top; }\n"
          "th { background: #f0f0f0; } td.l { text-align: left; }\n"
+         "div.wide { overflow-x: auto; }\n"
          "svg text { font-size: 11px; font-family: sans-serif; }\n"
          "svg text.ylabel, svg text.xlabel { font-size: 12px; font-weight: bold; }\n"
-         "section { margin-top: 2em; }\n</style>\n</head>\n<body>\n";
-    o += "<h1>zelo accuracy against long double</h1>\n<p>" + esc(kMethod) + " " + std::to_string(points) +
-         " samples per function and word length.</p>\n";
-    o += "<table id=\"summary\">\n<tr><th>function</th><th>domain</th><th>argument</th><th>samples</th>"
-         "<th>max |error|</th><th>at x</th><th>result there</th><th>error there (ulp)</th>"
-         "<th>max relative error</th><th>flagged</th></tr>\n";
+         "section { margin-top: 2em; }\n"
+         // The last function's section can scroll to the top of the window, as its link asks.
+         "section:last-of-type { min-height: 100vh; }\n"
+         "p.headline { font-weight: bold; } p.back { font-size: 0.9em; }\n</style>\n</head>\n<body>\n";
+    o += "<h1>zelo accuracy against long double</h1>\n";
+    std::string method = std::string(kMethod) + " " + std::to_string(points) + " samples per function and word length.";
+    for (size_t at = 0, next; at < method.size(); at = next + 2) {
+        next = std::min(method.find("\n\n", at), method.size());
+        o += "<p>" + esc(method.substr(at, next - at)) + "</p>\n";
+    }
+    o += "<h2 id=\"headlines\">Where each function is good</h2>\n<div class=\"wide\"><table id=\"headline-table\">\n<tr>";
+    for (const char *h : kHeadlineHeads) o += "<th>" + esc(h) + "</th>";
+    o += "</tr>\n";
+    for (const auto &r : results) {
+        const std::string id = r.sweep->name;
+        const Headline h = headline_of(r);
+        o += "<tr><td class=\"l\"><a href=\"#" + id + "\">" + esc(r.sweep->label) + "</a></td><td class=\"l\">" +
+             esc(h.range) + "</td><td>" + esc(h.bits) + "</td><td>" + esc(h.scaled) + "</td><td>" + esc(h.bound) +
+             "</td><td class=\"l\"><code>" + esc(h.worst) + "</code></td><td class=\"l\">" + esc(advice(r)) +
+             "</td></tr>\n";
+    }
+    o += "</table></div>\n<h2 id=\"series\">Every series</h2>\n<div class=\"wide\"><table id=\"summary\">\n<tr>";
+    for (const char *h : kTableHeads) o += "<th>" + esc(h) + "</th>";
+    o += "</tr>\n";
     std::vector<Row> rows = table_rows(results);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
@@ -493,17 +708,29 @@ std::string page_html(const std::vector<Result> &results, long points) {
             o += "<td class=\"l\" rowspan=\"" + std::to_string(kSeries) + "\"><a href=\"#" + id + "\">" + esc(r.function) + "</a></td>";
             o += "<td class=\"l\" rowspan=\"" + std::to_string(kSeries) + "\">" + esc(r.domain) + "</td>";
         }
-        o += "<td class=\"l\">" + esc(r.held) + "</td><td>" + r.samples + "</td><td>" + esc(r.max_err) + "</td><td>" +
-             esc(r.at) + "</td><td><code>" + esc(r.result) + "</code></td><td>" + esc(r.ulps) + "</td><td>" +
-             esc(r.rel) + "</td><td>" + r.flagged + "</td></tr>\n";
+        o += "<td class=\"l\">" + esc(r.held) + "</td><td>" + r.samples + "</td><td>" + r.flagged + "</td><td>" +
+             esc(r.inside) + "</td><td>" + esc(r.inside_bits) + "</td><td>" + esc(r.max_err) + "</td><td>" +
+             esc(r.at) + "</td><td>" + esc(r.ref) + "</td><td><code>" + esc(r.result) + "</code></td><td>" +
+             esc(r.ulps) + "</td><td>" + esc(r.rel) + "</td><td>" + esc(r.rel_at) + "</td></tr>\n";
     }
-    o += "</table>\n";
+    o += "</table></div>\n";
     for (const auto &r : results) {
-        o += "<section id=\"" + std::string(r.sweep->name) + "\">\n<h2>" + esc(r.sweep->label) + "</h2>\n";
+        const std::string id = r.sweep->name;
+        o += "<section id=\"" + id + "\">\n<h2><a href=\"#" + id + "\">" + esc(r.sweep->label) + "</a></h2>\n";
+        o += "<p class=\"headline\" id=\"headline-" + id + "\">" + esc(headline(r)) + "</p>\n";
+        o += "<p class=\"advice\" id=\"advice-" + id + "\">" + esc(advice(r)) + "</p>\n";
         o += plot_svg(r);
-        o += "</section>\n";
+        o += "<p class=\"back\"><a href=\"#headlines\">↑ where each function is good</a> · "
+             "<a href=\"#series\">↑ every series</a></p>\n</section>\n";
     }
     o += "</body>\n</html>\n";
+    return o;
+}
+
+// Text for a Markdown table cell: its bars escaped.
+std::string md_cell(const std::string &s) {
+    std::string o;
+    for (char c : s) o += c == '|' ? std::string("\\|") : std::string(1, c);
     return o;
 }
 
@@ -512,11 +739,21 @@ std::string table_md(const std::vector<Result> &results, long points) {
     o += "Generated by `zelo-calc --accuracy DIR`, which also draws the error plots of every function in "
          "`DIR/index.html`. The exhaustive table is docs/accuracy.md, made by zelo-sweep.\n\n";
     o += std::string(kMethod) + " " + std::to_string(points) + " samples per function and word length.\n\n";
-    o += "| function | domain | argument | samples | max \\|error\\| | at x | result there | error there (ulp) | max relative error | flagged |\n";
-    o += "|---|---|---|--:|--:|--:|---|--:|--:|--:|\n";
+    o += "## Where each function is good\n\n|";
+    for (const char *h : kHeadlineHeads) o.append(" ").append(md_cell(h)).append(" |");
+    o += "\n|---|---|--:|--:|--:|---|---|\n";
+    for (const auto &r : results) {
+        const Headline h = headline_of(r);
+        o += "| " + md_cell(r.sweep->label) + " | " + h.range + " | " + h.bits + " | " + h.scaled + " | " + h.bound +
+             " | `" + h.worst + "` | " + md_cell(advice(r)) + " |\n";
+    }
+    o += "\n## Every series\n\n|";
+    for (const char *h : kTableHeads) o.append(" ").append(md_cell(h)).append(" |");
+    o += "\n|---|---|---|--:|--:|--:|--:|--:|--:|--:|---|--:|--:|--:|\n";
     for (const Row &r : table_rows(results))
-        o += "| " + r.function + " | " + r.domain + " | " + r.held + " | " + r.samples + " | " + r.max_err + " | " +
-             r.at + " | `" + r.result + "` | " + r.ulps + " | " + r.rel + " | " + r.flagged + " |\n";
+        o += "| " + md_cell(r.function) + " | " + r.domain + " | " + r.held + " | " + r.samples + " | " + r.flagged +
+             " | " + r.inside + " | " + r.inside_bits + " | " + r.max_err + " | " + r.at + " | " + r.ref + " | `" +
+             r.result + "` | " + r.ulps + " | " + r.rel + " | " + r.rel_at + " |\n";
     return o;
 }
 

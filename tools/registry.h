@@ -84,6 +84,9 @@ struct Envelope {
 
 // The accuracy page's plot: f(x), f(x, operand) or f(operand, x).
 enum class Fixed { none, second, first };
+
+// The domain of the (first) argument, as the registry's rows name it.
+enum class Domain { NONE, REALS, NONNEG, POSITIVE, UNIT };
 struct Plot {
     bool on = false;
     const char *label = nullptr; // null: "name(x)"
@@ -99,6 +102,7 @@ struct Function {
     Shape shape;
     const char *calc = nullptr; // zelo-calc's name, null if none
     bool elementary = false;    // it has a domain: composed of the record kernels
+    Domain domain = Domain::NONE;
     // The library function; the member of its shape is set.
     zelo_t (*r_r)(zelo_t) = nullptr;
     zelo_t (*r_rr)(zelo_t, zelo_t) = nullptr;
@@ -209,7 +213,7 @@ constexpr const char *calc_name(const char *s) { return std::string_view(s) == "
 
 #define ZR_ROW(shape_, name_, calc_, ref_, domain_, stream_, sweep_, envelope_, plot_, x86_, miss_, m0_) \
     Function{.name = #name_, .shape = Shape::shape_, .calc = calc_name(#calc_),   \
-             .elementary = ZR_ELEMENTARY_##domain_,                             \
+             .elementary = ZR_ELEMENTARY_##domain_, .domain = Domain::domain_,   \
              ZR_FN_##shape_(name_) ZR_REFS_##shape_(ref_) ZR_STREAM_##stream_ ZR_SWEEP_##sweep_                 \
                  ZR_ENV_##envelope_ ZR_PLOT_##plot_},
 

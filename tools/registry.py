@@ -60,6 +60,8 @@ def _value(text):
         return Tag(m.group(1), [_value(a) for a in _split(m.group(2))] if m.group(1) != "EXPR" else [m.group(2)])
     if text.startswith('"'):
         return text[1:-1]
+    if re.fullmatch(r"-?0x[0-9a-fA-F.]+p[+-]?[0-9]+", text):  # 0x1p-30
+        return float.fromhex(text)
     m = re.fullmatch(r"(-?[0-9.e+-]+)\s*/\s*([0-9.e+-]+)", text)
     if m:  # 1.0 / 65536
         return float(m.group(1)) / float(m.group(2))

@@ -10,10 +10,17 @@
 // shards that threads take in turn; each finished shard is a file in the state
 // directory named after its task, so an interrupted run resumes where it
 // stopped and runs of different plans (--functions, --exhaustive-all) share
-// the shards they have in common.
+// the shards they have in common. One run at a time works in a directory (it
+// holds DIR/lock); the manifest keeps what the directory was made for and the
+// wall time of every run, interrupted ones too. Nothing read from the
+// directory is trusted: see "state files".
 #include "envelope.h"
 #include "sweep_judge.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zelo.h>
 
@@ -23,16 +30,20 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -497,13 +508,55 @@ using Slots = std::vector<Stat>; // kSlots per shard, by binade (of the argument
 
 size_t slots_of(const Task &t) { return t.kind == Kind::Pairs ? 1 : kSlots; }
 
-// Evaluates records first, first + step, ... (n of them) of a task.
-Slots run_records(const Task &t, uint64_t first, uint64_t n, uint64_t step = 1) {
+// ---------------------------------------------------------------- stopping
+
+// The signal that asked the run to stop (SIGINT, SIGTERM, SIGHUP), or 0. The
+// workers leave their shards unfinished and the run keeps its wall time.
+std::atomic<int> g_stop{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void on_stop_signal(int sig) { g_stop.store(sig); }
+
+// Catches the stopping signals while it lives, once each (a second one ends
+// the process); a signal ignored when the run began (nohup) stays ignored.
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &sa, nullptr);
+        }
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> old_{};
+};
+
+// ---------------------------------------------------------------- evaluating
+
+// Evaluates records first, first + step, ... (n of them) of a task. With
+// `stopped`, it gives up as soon as a stopping signal came and says so there.
+Slots run_records(const Task &t, uint64_t first, uint64_t n, uint64_t step = 1, bool *stopped = nullptr) {
     Slots s(slots_of(t));
     LegacyUnderflow rule = t.legacy();
+    auto stop = [&](uint64_t k) {
+        if (!stopped || (k & 0xffff) != 0 || g_stop.load(std::memory_order_relaxed) == 0) return false;
+        *stopped = true;
+        return true;
+    };
     if (t.kind == Kind::Pairs) {
         const Binary &fn = kBinary[t.fn];
-        for (uint64_t k = 0, i = first; k < n; ++k, i += step) {
+        for (uint64_t k = 0, i = first; k < n && !stop(k); ++k, i += step) {
             uint64_t r = mix(i ^ (uint64_t(t.fn) << 40) ^ (uint64_t(t.wl) << 48) ^ (uint64_t(t.wl2) << 56));
             zelo_t a, b;
             int32_t ma = normalized_mantissa(r & 0x7fffffff);
@@ -516,7 +569,7 @@ Slots run_records(const Task &t, uint64_t first, uint64_t n, uint64_t step = 1) 
     }
     if (t.kind == Kind::LogUniform) {
         const Binary &fn = kBinary[t.fn];
-        for (uint64_t k = 0, i = first; k < n; ++k, i += step) {
+        for (uint64_t k = 0, i = first; k < n && !stop(k); ++k, i += step) {
             zelo_t a, b;
             log_uniform_pair(t, i, a, b);
             double truth = fn.ref(value_of(a), value_of(b));
@@ -525,7 +578,7 @@ Slots run_records(const Task &t, uint64_t first, uint64_t n, uint64_t step = 1) 
         return s;
     }
     const Unary &fn = kUnary[t.fn];
-    for (uint64_t k = 0, i = first; k < n; ++k, i += step) {
+    for (uint64_t k = 0, i = first; k < n && !stop(k); ++k, i += step) {
         zelo_t a = task_argument(t, i);
         record(s[size_t(binade_slot(a))], rule, a, zelo_0, fn.f(a), [&] { return fn.ref(value_of(a)); });
     }
@@ -534,16 +587,70 @@ Slots run_records(const Task &t, uint64_t first, uint64_t n, uint64_t step = 1) 
 
 // ---------------------------------------------------------------- state files
 
+// The state directory is the tool's own, but what lies in it is read without
+// trust: a file there may be damaged, replaced by a FIFO or a device (which
+// would block a read, or never end), or come from elsewhere. Every file is
+// read only when it is a regular file no larger than its kind can be, and
+// every figure in it is checked before it counts.
+constexpr long kMaxThreads = 1024;
+constexpr double kMaxRunSeconds = 366 * 86400.0; // no run, and no shard, takes a year
+
+std::vector<std::string> split(const std::string &s, char c) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in(s);
+    while (std::getline(in, cur, c)) out.push_back(cur);
+    return out;
+}
+
+std::vector<std::string> words(const std::string &line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Text from a state file fit for a message: control characters and bytes
+// beyond ASCII as '?', at most `max` characters.
+std::string printable(const std::string &s, size_t max = 120) {
+    std::string o;
+    for (char c : s.substr(0, max)) o += c >= 0x20 && c < 0x7f ? c : '?';
+    return s.size() > max ? o + "..." : o;
+}
+
+// A whole word as an unsigned number (decimal or hexadecimal digits only).
+bool parse_u64(const std::string &w, uint64_t &v, int base = 10) {
+    if (w.empty() || w.size() > 20) return false;
+    for (char c : w)
+        if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    errno = 0;
+    char *end = nullptr;
+    unsigned long long n = std::strtoull(w.c_str(), &end, base);
+    if (errno != 0 || *end != 0) return false;
+    v = n;
+    return true;
+}
+
+// A whole word as a number, infinities allowed, NaN not.
+bool parse_double(const std::string &w, double &v) {
+    if (w.empty()) return false;
+    char *end = nullptr;
+    v = std::strtod(w.c_str(), &end);
+    return *end == 0 && !std::isnan(v);
+}
+
 std::string hex_record(zelo_t z) {
     char b[40];
     std::snprintf(b, sizeof b, "%08" PRIx32 ":%u", uint32_t(z.mant), unsigned(z.iwl));
     return b;
 }
 
+// "6eaeabe7:0": eight hexadecimal digits of the mantissa and the word length.
 bool parse_record(const std::string &s, zelo_t &z) {
-    unsigned long m = 0;
-    unsigned w = 0;
-    if (std::sscanf(s.c_str(), "%lx:%u", &m, &w) != 2) return false;
+    size_t colon = s.find(':');
+    uint64_t m = 0, w = 0;
+    if (colon != 8 || !parse_u64(s.substr(0, 8), m, 16) || !parse_u64(s.substr(9), w) || w > 0xffff) return false;
     z = {int32_t(uint32_t(m)), uint16_t(w), 0};
     return true;
 }
@@ -580,6 +687,14 @@ std::string shard_header(const Plan &p, int id) {
     return b;
 }
 
+// The closing line's check of a shard's text: a figure damaged in place, which
+// no count or range could tell, does not reach the tables.
+uint64_t text_hash(std::string_view text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
 std::string shard_text(const Plan &p, int id, const Slots &s, ShardTime time) {
     char b[64];
     std::snprintf(b, sizeof b, " seconds %.3f threads %ld\n", time.seconds, time.threads);
@@ -597,63 +712,183 @@ std::string shard_text(const Plan &p, int id, const Slots &s, ShardTime time) {
             o += ' ' + hex_record(z);
         o += '\n';
     }
-    return o + "end\n";
+    char sum[40];
+    std::snprintf(sum, sizeof sum, "end %016" PRIx64 "\n", text_hash(o));
+    return o + sum;
 }
 
-// Reads a shard's file; false when it is missing, damaged or made for another
-// task (then the shard runs again).
-bool parse_shard(const std::string &text, const Plan &p, int id, Slots &s, ShardTime &time) {
+// The longest file a shard can have: its header, its time, a line per slot of
+// 20 words, none longer than 24 characters, and its closing line.
+size_t shard_size_limit(const Plan &p, int id) {
+    return shard_header(p, id).size() + 64 + slots_of(p.tasks[size_t(p.shards[size_t(id)].task)]) * 20 * 25 + 24;
+}
+
+// Reads a shard's text; false, with the reason in `why`, when it is damaged
+// or made for another task (then the shard runs again). Its counts must add up
+// to the shard's records and hold together as a run counts them.
+bool parse_shard(const std::string &text, const Plan &p, int id, Slots &s, ShardTime &time, std::string &why) {
+    const Plan::Shard &sh = p.shards[size_t(id)];
+    auto bad = [&](const std::string &reason) {
+        why = reason;
+        return false;
+    };
     std::string header = shard_header(p, id) + " seconds ";
-    if (text.compare(0, header.size(), header) != 0) return false;
-    std::istringstream in(text.substr(header.size()));
-    std::string word;
-    if (!(in >> time.seconds >> word >> time.threads) || word != "threads") return false;
-    size_t slots = slots_of(p.tasks[size_t(p.shards[size_t(id)].task)]);
+    if (text.compare(0, header.size(), header) != 0) return bad("its first line is not that of this shard");
+    // "end HASH\n" closes the file ("end\n" in files of earlier versions, without the check).
+    size_t body = text.rfind("\nend");
+    if (body == std::string::npos || body < header.size()) return bad("it does not end with its closing line");
+    ++body;
+    std::string close = text.substr(body);
+    uint64_t sum = 0;
+    if (close != "end\n" && (close.size() != 21 || close.compare(0, 4, "end ") != 0 || close[20] != '\n' ||
+                             !parse_u64(close.substr(4, 16), sum, 16)))
+        return bad("it does not end with its closing line");
+    if (close != "end\n" && sum != text_hash(std::string_view(text).substr(0, body)))
+        return bad("its text does not match its closing line's check");
+    std::vector<std::string> lines = split(text.substr(header.size(), body - 1 - header.size()), '\n');
+    std::vector<std::string> w = lines.empty() ? std::vector<std::string>{} : words(lines[0]);
+    uint64_t threads = 0;
+    if (w.size() != 3 || !parse_double(w[0], time.seconds) || w[1] != "threads" || !parse_u64(w[2], threads))
+        return bad("its first line is damaged");
+    if (!(time.seconds >= 0 && time.seconds <= kMaxRunSeconds))
+        return bad("its time, " + printable(w[0], 30) + " s, is none that a shard takes");
+    if (threads < 1 || threads > uint64_t(kMaxThreads))
+        return bad("its run's threads, " + printable(w[2], 30) + ", are not 1 ... 1024");
+    time.threads = long(threads);
+    size_t slots = slots_of(p.tasks[size_t(sh.task)]);
     s.assign(slots, Stat{});
-    while (in >> word) {
-        if (word == "end") return true;
-        size_t k = std::strtoul(word.c_str(), nullptr, 10);
-        if (k >= slots) return false;
+    uint64_t total = 0;
+    for (size_t l = 1; l < lines.size(); ++l) {
+        std::string line_no = "line " + std::to_string(l + 1);
+        w = words(lines[l]);
+        uint64_t k = 0, n[6];
+        double v[4];
+        zelo_t r[9];
+        bool ok = w.size() == 20 && parse_u64(w[0], k) && k < slots && s[k].count == 0;
+        for (int i = 0; ok && i < 6; ++i) ok = parse_u64(w[size_t(1 + i)], n[i]);
+        for (int i = 0; ok && i < 4; ++i) ok = parse_double(w[size_t(7 + i)], v[i]) && (v[i] == -1 || v[i] >= 0);
+        for (int i = 0; ok && i < 9; ++i) ok = parse_record(w[size_t(11 + i)], r[i]);
+        if (!ok) return bad(line_no + " is damaged");
+        // count, flagged, wrong and silent (both without an error bit), underflow (an error bit), within it
+        if (n[0] == 0 || n[0] > sh.count || n[1] > n[0] || n[2] > n[0] - n[1] || n[3] > n[0] - n[1] || n[4] > n[1] ||
+            n[5] > n[4])
+            return bad(line_no + "'s counts do not hold together");
+        total += n[0];
         Stat &x = s[k];
-        std::string v[4], r[9];
-        if (!(in >> x.count >> x.flagged >> x.wrong >> x.silent >> x.underflow >> x.underflow_within >> v[0] >> v[1] >>
-              v[2] >> v[3]))
-            return false;
-        for (auto &e : r)
-            if (!(in >> e)) return false;
-        x.max_abs = std::strtod(v[0].c_str(), nullptr);
-        x.max_ulp = std::strtod(v[1].c_str(), nullptr);
-        x.max_scaled = std::strtod(v[2].c_str(), nullptr);
-        x.max_rel = std::strtod(v[3].c_str(), nullptr);
+        x.count = n[0], x.flagged = n[1], x.wrong = n[2], x.silent = n[3], x.underflow = n[4], x.underflow_within = n[5];
+        x.max_abs = v[0], x.max_ulp = v[1], x.max_scaled = v[2], x.max_rel = v[3];
         zelo_t *dst[9] = {&x.at_abs,    &x.b_abs,    &x.res_abs, &x.at_ulp, &x.b_ulp,
                           &x.at_scaled, &x.b_scaled, &x.at_rel,  &x.b_rel};
-        for (int i = 0; i < 9; ++i)
-            if (!parse_record(r[i], *dst[i])) return false;
+        for (int i = 0; i < 9; ++i) *dst[i] = r[i];
     }
-    return false;
-}
-
-bool read_file(const fs::path &p, std::string &out) {
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
+    if (total != sh.count)
+        return bad("its counts add up to " + std::to_string(total) + " records, not the shard's " +
+                   std::to_string(sh.count));
     return true;
 }
 
+// What a file is, for a message.
+std::string file_kind(mode_t m) {
+    if (S_ISREG(m)) return "a regular file";
+    if (S_ISDIR(m)) return "a directory";
+    if (S_ISLNK(m)) return "a symbolic link";
+    if (S_ISFIFO(m)) return "a FIFO";
+    if (S_ISCHR(m)) return "a character device";
+    if (S_ISBLK(m)) return "a block device";
+    if (S_ISSOCK(m)) return "a socket";
+    return "not a file";
+}
+
+enum class Read { Ok, Missing, Refused };
+
+// Reads a state file of at most `limit` bytes: Missing when there is none,
+// Refused (the reason in `why`) when it is anything but a regular file (a
+// symbolic link is not followed) or larger. It is opened without blocking and
+// read no further than the limit, so neither a FIFO nor a device nor a huge
+// file holds the run up.
+Read read_state_file(const fs::path &p, size_t limit, std::string &out, std::string &why) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Read::Missing;
+        why = std::strerror(errno);
+        return Read::Refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = file_kind(st.st_mode);
+        std::error_code ec;
+        if (S_ISLNK(st.st_mode)) {
+            fs::path to = fs::read_symlink(p, ec);
+            if (!ec) why += " to " + printable(to.string());
+        }
+        why += ", not a regular file";
+        return Read::Refused;
+    }
+    if (uint64_t(st.st_size) > limit) {
+        why = std::to_string(st.st_size) + " bytes, more than such a file can be (" + std::to_string(limit) + " at most)";
+        return Read::Refused;
+    }
+    int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Read::Missing;
+        why = std::strerror(errno);
+        return Read::Refused;
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+        ::close(fd);
+        why = "replaced while being opened";
+        return Read::Refused;
+    }
+    out.assign(limit + 1, '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return Read::Refused;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got > limit) {
+        why = "grown beyond what such a file can be (" + std::to_string(limit) + " bytes at most) while being read";
+        return Read::Refused;
+    }
+    out.resize(got);
+    return Read::Ok;
+}
+
+// Writes a file whole or not at all: into a new file beside it named after
+// this process ("NAME.tmp.PID"), which then replaces it. A link or a FIFO in
+// its place is replaced, never written through.
 bool write_file(const fs::path &p, const std::string &text) {
     fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary);
-        f << text;
-        f.close();
-        if (!f) return false;
+    tmp += ".tmp." + std::to_string(::getpid());
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) { // left by a killed process of the same number
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), flags, 0666);
     }
-    std::error_code ec;
-    fs::rename(tmp, p, ec);
-    return !ec;
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), p.c_str()) == 0;
+    if (!ok) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+    }
+    return ok;
 }
 
 // What the state directory was made for: full or reduced sets, and the results
@@ -683,6 +918,193 @@ std::string fingerprint(const Plan &p) {
     char b[160];
     std::snprintf(b, sizeof b, "zelo-sweep 2 %s library %016" PRIx64 "\n", p.options.reduced ? "reduced" : "full", h);
     return b;
+}
+
+// A key of the plan's tasks, under which the manifest keeps its runs.
+uint64_t plan_key(const Plan &p) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const Task &t : p.tasks) h = (h ^ t.key) * 0x100000001b3ull;
+    return h;
+}
+
+// The manifest: the fingerprint, then a line per run of a plan in the
+// directory (or per several runs, folded together) with the wall time it took
+// and the records of the shards it finished, so that the wall time of a plan
+// counts interrupted runs too.
+struct RunRecord {
+    uint64_t runs = 1, plan = 0, records = 0;
+    double elapsed = 0; // seconds of wall time
+    long lo = 1, hi = 1; // threads, the least and the most of these runs
+};
+
+struct Manifest {
+    std::string fingerprint; // its first line
+    std::vector<RunRecord> runs;
+};
+
+constexpr size_t kMaxRunLines = 256; // beyond it each plan's runs fold into one line
+constexpr size_t kManifestLimit = 64 * 1024;
+constexpr uint64_t kMaxRuns = 1000000000;
+
+std::string run_text(const RunRecord &r) {
+    char b[192];
+    std::snprintf(b, sizeof b, "runs %" PRIu64 " plan %016" PRIx64 " elapsed %.3f threads %ld %ld records %" PRIu64 "\n",
+                  r.runs, r.plan, r.elapsed, r.lo, r.hi, r.records);
+    return b;
+}
+
+// A run's line; false, with the reason, when it is none that a run writes.
+bool parse_run(const std::string &line, RunRecord &r, std::string &why) {
+    std::vector<std::string> w = words(line);
+    uint64_t lo = 0, hi = 0;
+    if (w.size() != 11 || w[0] != "runs" || !parse_u64(w[1], r.runs) || w[2] != "plan" || w[3].size() != 16 ||
+        !parse_u64(w[3], r.plan, 16) || w[4] != "elapsed" || !parse_double(w[5], r.elapsed) || w[6] != "threads" ||
+        !parse_u64(w[7], lo) || !parse_u64(w[8], hi) || w[9] != "records" || !parse_u64(w[10], r.records)) {
+        why = "not the line of a run: " + printable(line, 60);
+        return false;
+    }
+    if (r.runs < 1 || r.runs > kMaxRuns) {
+        why = "a count of " + w[1] + " runs";
+        return false;
+    }
+    if (!(r.elapsed >= 0 && r.elapsed <= double(r.runs) * kMaxRunSeconds)) {
+        why = "elapsed " + printable(w[5], 30) + " s is no wall time of " + (r.runs == 1 ? "a run" : w[1] + " runs");
+        return false;
+    }
+    if (lo < 1 || lo > hi || hi > uint64_t(kMaxThreads)) {
+        why = "threads " + w[7] + (lo == hi ? "" : " to " + w[8]) + " is not 1 ... 1024";
+        return false;
+    }
+    r.lo = long(lo), r.hi = long(hi);
+    return true;
+}
+
+// Reads the manifest (see read_state_file); its run lines that do not hold
+// are reported and left out, and so dropped when it is written again.
+Read read_manifest(const fs::path &path, Manifest &m, std::string &why) {
+    std::string text;
+    Read r = read_state_file(path, kManifestLimit, text, why);
+    if (r != Read::Ok) return r;
+    std::vector<std::string> lines = split(text, '\n');
+    m.fingerprint = lines.empty() ? std::string() : lines[0] + "\n";
+    m.runs.clear();
+    int reported = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        RunRecord run;
+        std::string bad;
+        if (lines[i].empty()) continue;
+        if (parse_run(lines[i], run, bad)) m.runs.push_back(run);
+        else if (++reported <= 5)
+            std::fprintf(stderr, "zelo-sweep: %s, line %zu: ignored, %s\n", path.string().c_str(), i + 1, bad.c_str());
+    }
+    if (reported > 5) std::fprintf(stderr, "zelo-sweep: %s: %d more lines ignored\n", path.string().c_str(), reported - 5);
+    return Read::Ok;
+}
+
+bool write_manifest(const fs::path &path, const Manifest &m) {
+    std::string text = m.fingerprint;
+    for (const RunRecord &r : m.runs) text += run_text(r);
+    return write_file(path, text);
+}
+
+// Adds a run; past kMaxRunLines lines each plan's runs fold into one (where
+// its first run was), and the oldest plans go.
+void add_run(Manifest &m, const RunRecord &run) {
+    m.runs.push_back(run);
+    if (m.runs.size() <= kMaxRunLines) return;
+    std::vector<RunRecord> folded;
+    for (const RunRecord &r : m.runs) {
+        auto same = std::find_if(folded.begin(), folded.end(), [&](const RunRecord &f) { return f.plan == r.plan; });
+        if (same == folded.end()) {
+            folded.push_back(r);
+            continue;
+        }
+        same->runs = std::min(same->runs + r.runs, kMaxRuns), same->elapsed += r.elapsed, same->records += r.records;
+        same->lo = std::min(same->lo, r.lo), same->hi = std::max(same->hi, r.hi);
+    }
+    if (folded.size() > kMaxRunLines) folded.erase(folded.begin(), folded.end() - long(kMaxRunLines));
+    m.runs = folded;
+}
+
+// The runs of one plan together.
+RunRecord runs_of(const Manifest &m, uint64_t plan) {
+    RunRecord sum;
+    sum.runs = 0, sum.plan = plan, sum.lo = 0, sum.hi = 0;
+    for (const RunRecord &r : m.runs) {
+        if (r.plan != plan) continue;
+        sum.runs += r.runs, sum.elapsed += r.elapsed, sum.records += r.records;
+        sum.lo = sum.lo ? std::min(sum.lo, r.lo) : r.lo, sum.hi = std::max(sum.hi, r.hi);
+    }
+    return sum;
+}
+
+std::string threads_text(long lo, long hi) {
+    return std::to_string(lo) + (hi != lo ? " to " + std::to_string(hi) : "") + (hi == 1 ? " thread" : " threads");
+}
+
+// ---------------------------------------------------------------- the lock
+
+enum class Lock { Ours, Busy, Failed };
+
+// Takes DIR/lock (flock, exclusive) for as long as the process lives: two runs
+// in one directory would run the same shards and replace each other's files.
+// Busy: another process holds it; `info` is then its pid as its lock file
+// says it, or empty. Failed: the lock file is unusable (`info` says why).
+Lock lock_state(const fs::path &dir, std::string &info) {
+    fs::path path = dir / "lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        info = errno == ELOOP ? "a symbolic link, not a regular file" : std::strerror(errno);
+        return Lock::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        info = file_kind(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return Lock::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        info.clear();
+        if (e != EWOULDBLOCK) {
+            info = std::strerror(e);
+            ::close(fd);
+            return Lock::Failed;
+        }
+        char b[24] = {};
+        ssize_t n = ::pread(fd, b, sizeof b - 1, 0);
+        size_t digits = 0;
+        while (n > 0 && digits < size_t(n) && std::isdigit(static_cast<unsigned char>(b[digits]))) ++digits;
+        if (digits > 0 && digits <= 10 && b[digits] == '\n') info.assign(b, digits);
+        ::close(fd);
+        return Lock::Busy;
+    }
+    // The pid only serves the message of another run; the lock holds without it.
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size()))
+        std::fprintf(stderr, "zelo-sweep: cannot write the pid into %s\n", path.string().c_str());
+    return Lock::Ours; // fd stays open: the lock lasts until the process ends
+}
+
+// Removes what a killed run left half written ("NAME.tmp" or "NAME.tmp.PID")
+// in the shards and beside the manifest; only the lock's holder writes there.
+void remove_stale_temporaries(const fs::path &dir) {
+    auto stale = [](const std::string &n) {
+        size_t at = n.rfind(".tmp");
+        if (at == std::string::npos) return false;
+        std::string tail = n.substr(at + 4);
+        return tail.empty() || (tail.size() > 1 && tail[0] == '.' &&
+                                std::all_of(tail.begin() + 1, tail.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    };
+    std::error_code ec, rm;
+    for (fs::directory_iterator it(dir / "shards", ec), end; !ec && it != end; it.increment(ec))
+        if (stale(it->path().filename().string()) && it->symlink_status(rm).type() == fs::file_type::regular)
+            fs::remove(it->path(), rm);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.rfind("manifest.tmp", 0) == 0 && stale(n) && it->symlink_status(rm).type() == fs::file_type::regular)
+            fs::remove(it->path(), rm);
+    }
 }
 
 // ---------------------------------------------------------------- running
@@ -721,22 +1143,45 @@ private:
 
 fs::path shard_path(const fs::path &dir, const Plan &p, int id) { return dir / "shards" / shard_name(p, id); }
 
-// Which shards of the plan have a valid file already.
+// Reads a shard's file: Missing, Refused (why) or Ok with its slots and time.
+Read read_shard(const fs::path &dir, const Plan &p, int id, Slots &s, ShardTime &time, std::string &why) {
+    std::string text;
+    Read r = read_state_file(shard_path(dir, p, id), shard_size_limit(p, id), text, why);
+    if (r == Read::Ok && !parse_shard(text, p, id, s, time, why)) r = Read::Refused;
+    return r;
+}
+
+// Which shards of the plan have a valid file already; those whose file is
+// refused are named (the first few), and run again.
 std::vector<bool> shards_done(const Plan &p, const fs::path &dir) {
     std::vector<bool> done(p.shards.size());
+    int refused = 0;
     for (int id = 0; id < int(p.shards.size()); ++id) {
-        std::string text;
         Slots s;
         ShardTime time;
-        done[size_t(id)] = read_file(shard_path(dir, p, id), text) && parse_shard(text, p, id, s, time);
+        std::string why;
+        Read r = read_shard(dir, p, id, s, time, why);
+        done[size_t(id)] = r == Read::Ok;
+        if (r == Read::Refused && ++refused <= 10)
+            std::fprintf(stderr, "zelo-sweep: ignoring %s: %s; the shard runs again\n",
+                         shard_path(dir, p, id).string().c_str(), why.c_str());
     }
+    if (refused > 10) std::fprintf(stderr, "zelo-sweep: ignoring %d more shards' files\n", refused - 10);
     return done;
 }
 
-// Runs every shard that has no state file yet, at most max_shards of them;
-// returns false on a write error.
-bool run(const Plan &p, const fs::path &dir, const std::vector<bool> &done_before, int threads, long max_shards,
-         double &seconds, uint64_t &ran) {
+struct RunOutcome {
+    size_t shards = 0;  // the shards it set out to run
+    uint64_t ran = 0;   // records of the shards it finished
+    double seconds = 0; // wall time
+    int signal = 0;     // the stopping signal that interrupted it, or 0
+    bool failed = false; // a shard's file could not be written
+};
+
+// Runs every shard that has no state file yet, at most max_shards of them,
+// until a stopping signal comes (a shard then unfinished is dropped).
+RunOutcome run(const Plan &p, const fs::path &dir, const std::vector<bool> &done_before, int threads,
+               long max_shards) {
     std::vector<int> todo;
     uint64_t already = 0;
     for (int id = 0; id < int(p.shards.size()); ++id) {
@@ -744,35 +1189,54 @@ bool run(const Plan &p, const fs::path &dir, const std::vector<bool> &done_befor
         else todo.push_back(id);
     }
     if (max_shards >= 0 && long(todo.size()) > max_shards) todo.resize(size_t(max_shards));
+    RunOutcome out;
+    out.shards = todo.size();
     uint64_t work = 0;
     for (int id : todo) work += p.shards[size_t(id)].count;
+    StopSignals catching;
     Progress progress(already + work, already);
     std::atomic<size_t> next{0};
     std::atomic<uint64_t> done{0};
     std::atomic<bool> failed{false};
+    std::string failure; // the first file that could not be written, and why
+    std::mutex failure_mutex, wake_mutex;
+    std::condition_variable wake; // a shard is done
     auto worker = [&] {
-        for (size_t k; (k = next.fetch_add(1)) < todo.size() && !failed;) {
+        for (size_t k; (k = next.fetch_add(1)) < todo.size() && !failed && !g_stop;) {
             int id = todo[k];
             const Plan::Shard &sh = p.shards[size_t(id)];
             auto start = std::chrono::steady_clock::now();
-            Slots s = run_records(p.tasks[size_t(sh.task)], sh.first, sh.count);
+            bool stopped = false;
+            Slots s = run_records(p.tasks[size_t(sh.task)], sh.first, sh.count, 1, &stopped);
+            if (stopped) break;
             ShardTime time{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), threads};
-            if (!write_file(shard_path(dir, p, id), shard_text(p, id, s, time))) failed = true;
+            fs::path path = shard_path(dir, p, id);
+            if (!write_file(path, shard_text(p, id, s, time))) {
+                std::string why = path.string() + ": " + std::strerror(errno);
+                std::lock_guard<std::mutex> hold(failure_mutex);
+                if (!failed.exchange(true)) failure = why;
+                break;
+            }
             done += sh.count;
+            std::lock_guard<std::mutex> hold(wake_mutex);
+            wake.notify_one();
         }
     };
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
-    while (done < work && !failed) {
+    // The progress line, and a look for a stopping signal, ten times a second.
+    for (std::unique_lock<std::mutex> hold(wake_mutex); done < work && !failed && !g_stop;) {
         progress.show(done);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        wake.wait_for(hold, std::chrono::milliseconds(100), [&] { return done >= work || failed; });
     }
     for (auto &t : pool) t.join();
     progress.show(done, true);
-    seconds = progress.seconds();
-    ran = done;
-    if (failed) std::fprintf(stderr, "zelo-sweep: cannot write into %s\n", (dir / "shards").string().c_str());
-    return !failed;
+    out.seconds = progress.seconds();
+    out.ran = done;
+    out.signal = g_stop;
+    out.failed = failed;
+    if (failed) std::fprintf(stderr, "zelo-sweep: cannot write %s\n", failure.c_str());
+    return out;
 }
 
 // ---------------------------------------------------------------- the plan's size
@@ -863,8 +1327,9 @@ void print_plan(const Plan &p, const std::vector<bool> &done, long threads, bool
                          count_text(records[size_t(f)]).c_str(), count_text(left[size_t(f)]).c_str(),
                          time(secs[size_t(f)]).c_str());
         }
-    std::fprintf(stderr, "zelo-sweep: plan of %s records in %zu shards, %s left: %s on %ld threads\n",
-                 count_text(all).c_str(), p.shards.size(), count_text(all_left).c_str(), time(all_secs).c_str(), threads);
+    std::fprintf(stderr, "zelo-sweep: plan of %s records in %zu shards, %s left: %s on %s\n", count_text(all).c_str(),
+                 p.shards.size(), count_text(all_left).c_str(), time(all_secs).c_str(),
+                 threads_text(threads, threads).c_str());
 }
 
 // ---------------------------------------------------------------- reports
@@ -874,19 +1339,16 @@ struct TaskResult {
     Stat all;    // the whole task
 };
 
-bool collect(const Plan &p, const fs::path &dir, std::vector<TaskResult> &out, double &wall, long &lo, long &hi) {
+bool collect(const Plan &p, const fs::path &dir, std::vector<TaskResult> &out) {
     out.assign(p.tasks.size(), TaskResult{});
     for (size_t t = 0; t < p.tasks.size(); ++t) out[t].slots.assign(slots_of(p.tasks[t]), Stat{});
-    wall = 0, lo = 0, hi = 0;
     for (int id = 0; id < int(p.shards.size()); ++id) {
-        std::string text;
         Slots s;
         ShardTime time;
-        if (!read_file(shard_path(dir, p, id), text) || !parse_shard(text, p, id, s, time)) return false;
+        std::string why;
+        if (read_shard(dir, p, id, s, time, why) != Read::Ok) return false;
         TaskResult &r = out[size_t(p.shards[size_t(id)].task)];
         for (size_t k = 0; k < s.size(); ++k) merge(r.slots[k], s[k]);
-        wall += time.seconds / double(std::max(1L, time.threads));
-        lo = lo ? std::min(lo, time.threads) : time.threads, hi = std::max(hi, time.threads);
     }
     for (auto &r : out)
         for (const Stat &s : r.slots) merge(r.all, s);
@@ -1030,9 +1492,12 @@ bool plan_has(const Plan &p, const char *function) {
 
 // The arguments of a line: binades lo ... hi hold 2^(lo-1) <= x < 2^hi and
 // -2^hi <= x < -2^(lo-1); from the smallest on, every record of word length hi.
+// A function defined on [-1, 1] alone has its domain there: beyond it every
+// result carries ZELO_ERR_DOMAIN.
 std::string envelope_args(const zelo_tools::EnvelopeLine &e) {
     auto pow2 = [](int n) { return n >= 0 && n <= 16 ? std::to_string(1L << n) : "2^" + std::to_string(n); };
     std::string hi = pow2(e.binade_hi);
+    if (e.unit_domain && e.binade_lo <= zelo_tools::kAllSmall && e.binade_hi >= 1) return "−1 ≤ x ≤ 1";
     if (e.binade_lo <= zelo_tools::kAllSmall) return "−" + hi + " ≤ x < " + hi;
     std::string lo = pow2(e.binade_lo - 1);
     return lo + " ≤ x < " + hi + " or −" + hi + " ≤ x < −" + lo;
@@ -1308,7 +1773,13 @@ const char kUsage[] =
     "  --plan               print the plan's size and estimated time, then stop\n"
     "  --md FILE            write the Markdown table when the run is complete\n"
     "  --csv FILE           write the table per binade as CSV\n"
-    "Exit status 4: the run is complete but a line of the envelope does not hold.\n";
+    "One run at a time works in DIR: it holds DIR/lock, and a second one stops at\n"
+    "once (--plan still prints). Ctrl-C (SIGINT, SIGTERM, SIGHUP) stops a run: its\n"
+    "finished shards and its wall time are kept in DIR, and the next run of the\n"
+    "same command carries on; the page's wall time is the sum of its runs.\n"
+    "Exit status 1: an error, or DIR is in use; 2: a bad option; 3: work is left;\n"
+    "4: the run is complete but a line of the envelope does not hold; 128 + N:\n"
+    "stopped by signal N.\n";
 
 [[noreturn]] void usage_error(const std::string &msg) {
     std::fprintf(stderr, "zelo-sweep: %s\n%s", msg.c_str(), kUsage);
@@ -1326,14 +1797,6 @@ int function_index(const std::string &name) {
     for (int f = 0; f < kNumFunctions; ++f)
         if (name == function_name(f)) return f;
     usage_error("unknown function '" + name + "'");
-}
-
-std::vector<std::string> split(const std::string &s, char c) {
-    std::vector<std::string> out;
-    std::string cur;
-    std::istringstream in(s);
-    while (std::getline(in, cur, c)) out.push_back(cur);
-    return out;
 }
 
 // Word lengths "5-11" or "7" as bits; false when malformed.
@@ -1381,7 +1844,7 @@ int main(int argc, char **argv) {
         } else if (a == "--state") state = value();
         else if (a == "--md") md = value();
         else if (a == "--csv") csv = value();
-        else if (a == "--threads") threads = std::clamp(number_arg(value(), "--threads"), 1L, 1024L);
+        else if (a == "--threads") threads = std::clamp(number_arg(value(), "--threads"), 1L, kMaxThreads);
         else if (a == "--max-shards") max_shards = number_arg(value(), "--max-shards");
         else if (a == "--reduced") opts.reduced = true;
         else if (a == "--exhaustive-all") opts.exhaustive_all = true;
@@ -1416,38 +1879,88 @@ int main(int argc, char **argv) {
                      ec.message().c_str());
         return 1;
     }
-    std::string fp = fingerprint(plan), old;
-    if (read_file(dir / "manifest", old)) {
-        if (old != fp) {
-            std::fprintf(stderr,
-                         "zelo-sweep: %s holds a run of another plan or library build:\n  %s"
-                         "this one is\n  %sremove the directory or choose another one\n",
-                         state.c_str(), old.c_str(), fp.c_str());
+    std::string holder;
+    Lock lock = lock_state(dir, holder);
+    if (lock == Lock::Failed) {
+        std::fprintf(stderr, "zelo-sweep: cannot lock %s: %s\n", (dir / "lock").string().c_str(), holder.c_str());
+        return 1;
+    }
+    std::string other = holder.empty() ? "another run" : "another run (pid " + holder + ")";
+    if (lock == Lock::Busy && !plan_only) {
+        std::fprintf(stderr, "zelo-sweep: %s is working in %s; wait for it to end or choose another --state\n",
+                     other.c_str(), state.c_str());
+        return 1;
+    }
+    if (lock == Lock::Ours) remove_stale_temporaries(dir);
+    else std::fprintf(stderr, "zelo-sweep: %s is working in %s; the plan counts the shards it has finished\n",
+                      other.c_str(), state.c_str());
+
+    std::string fp = fingerprint(plan), why;
+    fs::path manifest_path = dir / "manifest";
+    Manifest manifest;
+    Read got = read_manifest(manifest_path, manifest, why);
+    if (got == Read::Refused) {
+        std::fprintf(stderr, "zelo-sweep: cannot use %s: %s; remove the directory or choose another one\n",
+                     manifest_path.string().c_str(), why.c_str());
+        return 1;
+    }
+    if (got == Read::Ok && manifest.fingerprint != fp) {
+        std::fprintf(stderr,
+                     "zelo-sweep: %s holds a run of another plan or library build:\n  %s\n"
+                     "this one is\n  %sremove the directory or choose another one\n",
+                     state.c_str(),
+                     manifest.fingerprint.empty()
+                         ? "(an empty manifest)"
+                         : printable(manifest.fingerprint.substr(0, manifest.fingerprint.size() - 1)).c_str(),
+                     fp.c_str());
+        return 1;
+    }
+    if (got == Read::Missing && lock == Lock::Ours) {
+        manifest.fingerprint = fp;
+        if (!write_manifest(manifest_path, manifest)) {
+            std::fprintf(stderr, "zelo-sweep: cannot write %s: %s\n", manifest_path.string().c_str(),
+                         std::strerror(errno));
             return 1;
         }
-    } else if (!write_file(dir / "manifest", fp)) {
-        std::fprintf(stderr, "zelo-sweep: cannot write %s\n", (dir / "manifest").string().c_str());
-        return 1;
     }
 
     std::vector<bool> done = shards_done(plan, dir);
     print_plan(plan, done, threads, plan_only);
     if (plan_only) return 0;
-    double seconds = 0;
-    uint64_t ran = 0;
-    if (!run(plan, dir, done, int(threads), max_shards, seconds, ran)) return 1;
-    std::fprintf(stderr, "zelo-sweep: %" PRIu64 " records in %.1f s on %ld threads\n", ran, seconds, threads);
+    RunOutcome ran = run(plan, dir, done, int(threads), max_shards);
+    // The run's wall time goes into the manifest whether it finished or not
+    // (interrupted, it still counts towards its plan's time).
+    const uint64_t key = plan_key(plan);
+    if (ran.shards > 0) {
+        RunRecord r;
+        r.plan = key, r.records = ran.ran, r.elapsed = ran.seconds, r.lo = r.hi = threads;
+        add_run(manifest, r);
+        if (!write_manifest(manifest_path, manifest))
+            std::fprintf(stderr, "zelo-sweep: cannot write %s: %s; this run's time is not kept\n",
+                         manifest_path.string().c_str(), std::strerror(errno));
+    }
+    const RunRecord total = runs_of(manifest, key);
+    std::fprintf(stderr, "zelo-sweep: %" PRIu64 " records in %.1f s on %s%s\n", ran.ran, ran.seconds,
+                 threads_text(threads, threads).c_str(), ran.signal ? " (interrupted; finished shards kept)" : "");
+    if (total.runs > 1 || ran.signal)
+        std::fprintf(stderr, "zelo-sweep: this plan so far: %.1f s of wall time in %" PRIu64 " run%s%s\n", total.elapsed,
+                     total.runs, total.runs == 1 ? "" : "s",
+                     ran.signal ? "; run the same command again to resume" : "");
+    if (ran.failed) return 1;
+    if (ran.signal) return 128 + ran.signal;
 
     std::vector<TaskResult> res;
-    double wall = 0;
-    long lo = 0, hi = 0;
-    if (!collect(plan, dir, res, wall, lo, hi)) {
+    if (!collect(plan, dir, res)) {
         std::fprintf(stderr, "zelo-sweep: the run is not complete; run the same command again to resume\n");
         return 3;
     }
-    // The wall time of the plan's shards, summed over resumptions, for the note on regenerating.
-    std::string how = "about " + g(wall / 60, 3) + " minutes of wall time on " + std::to_string(lo) +
-                      (hi != lo ? " to " + std::to_string(hi) : "") + " threads";
+    // The wall time of the plan's runs, summed over interruptions and
+    // resumptions, for the note on regenerating.
+    std::string how = total.runs == 0 ? std::string("every shard came from runs of other plans")
+                                      : "about " + g(total.elapsed / 60, 3) + " minutes of wall time" +
+                                            (total.runs > 1 ? " in " + std::to_string(total.runs) + " runs" : "") +
+                                            " on " + threads_text(total.lo, total.hi) +
+                                            (total.records < plan.total ? ", besides shards from other runs" : "");
     int status = 0;
     for (const auto &e : zelo_tools::kEnvelope) {
         if (!plan_has(plan, e.function)) continue;

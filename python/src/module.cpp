@@ -20,6 +20,8 @@
 #include <zelo_text.hpp>
 #include <zelo_functions.h>
 
+#include "vector_loops.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -692,16 +694,64 @@ void run_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, vo
     }
 }
 
-// The inner loop numpy runs for f: the place where a vectorized form of the
-// same function would be chosen instead of the scalar one.
-PyUFuncGenericFunction inner_loop(const Function &) { return &run_loop; }
+// An operand's bytes over n elements of the given size and step overlap
+// another's.
+bool spans_overlap(const char *a, npy_intp sa, std::size_t za, const char *b, npy_intp sb, std::size_t zb,
+                   npy_intp n) {
+    const char *a0 = std::min(a, a + (n - 1) * sa), *a1 = std::max(a, a + (n - 1) * sa) + za;
+    const char *b0 = std::min(b, b + (n - 1) * sb), *b1 = std::max(b, b + (n - 1) * sb) + zb;
+    return a0 < b1 && b0 < a1;
+}
+
+std::size_t element_size(Kind k) {
+    switch (k) {
+    case Kind::rec: return sizeof(zelo_t);
+    case Kind::i64: case Kind::f64: return 8;
+    case Kind::i32: return 4;
+    case Kind::u16: return 2;
+    case Kind::boolean: break;
+    }
+    return 1;
+}
+
+// A function with a vector form: the form itself, and the Function for the
+// element order.
+struct Vectorized {
+    const Function *f;
+    zelo_vec::Loop loop;
+};
+
+// numpy hands accumulate's loop an output one element behind its input (each
+// sum is the next one's operand): where an output overlaps an input other than
+// element for element, the elements go one after the other.
+void run_vectorized(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    const auto *v = static_cast<const Vectorized *>(data);
+    const std::size_t nin = v->f->in.size(), o = nin;
+    const npy_intp n = dimensions[0];
+    bool ordered = false;
+    for (std::size_t k = 0; k < nin && !ordered; ++k)
+        ordered = !(args[k] == args[o] && steps[k] == steps[o]) &&
+                  spans_overlap(args[k], steps[k], element_size(v->f->in[k]), args[o], steps[o],
+                                element_size(v->f->out[0]), n);
+    if (ordered) run_loop(args, dimensions, steps, const_cast<Function *>(v->f));
+    else v->loop(args, dimensions, steps, nullptr);
+}
 
 void add_loop(PyObject *ufunc, const Function &f) {
     std::vector<int> types;
     for (Kind k : f.in) types.push_back(type_num(k));
     for (Kind k : f.out) types.push_back(type_num(k));
-    if (PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), zelo_type, inner_loop(f),
-                                    types.data(), const_cast<Function *>(&f)) < 0)
+    // the vector form of the library's function where this machine has one
+    // (it returns the records the function does), else the scalar loop
+    PyUFuncGenericFunction loop = &run_loop;
+    void *data = const_cast<Function *>(&f);
+    if (f.widened < 0 && f.out.size() == 1)
+        if (zelo_vec::Loop v = zelo_vec::find(("zelo_" + f.name).c_str())) {
+            loop = &run_vectorized;
+            data = new Vectorized{&f, v};  // lives as long as the process
+        }
+    if (PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), zelo_type, loop, types.data(),
+                                    data) < 0)
         throw py::error_already_set();
 }
 
@@ -987,6 +1037,7 @@ PYBIND11_MODULE(_zelo, m) {
     // np.dtype(Number), which unpickling a zelo dtype calls, finds the dtype here
     number.attr("dtype") = dt;
     m.attr("dtype") = dt;
+    m.attr("isa") = zelo_vec::isa();
     m.def("element_text", &element_text, py::arg("x"), py::arg("record") = false,
           "One element as a zelo array prints it.");
 

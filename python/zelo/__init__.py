@@ -22,7 +22,7 @@ from ._zelo import DOMAIN, OVERFLOW, UNDERFLOW, Number, dtype, record_dtype
 __all__ = ["dtype", "record_dtype", "Number", "OVERFLOW", "UNDERFLOW", "DOMAIN", "functions",
            "numpy_ufuncs", "constants", "array", "ndarray", "records", "from_records",
            "printoptions", "set_printoptions", "from_float", "from_int", "from_raw", "to_float",
-           "normalize", "errors", "overflow", "underflow", "domain"]
+           "normalize", "isa", "errors", "overflow", "underflow", "domain"]
 
 #: Shape of every exported function (see zelo_functions.h), by name.
 functions = dict(_zelo.shapes)
@@ -153,6 +153,9 @@ def from_raw(mant, iwl, out=None):
     """zelo_init_mask elementwise: the record {mant, iwl, 0}, unchecked."""
     return _records_view(_zelo.init_mask(mant, iwl, out=out)) if out is None else _zelo.init_mask(mant, iwl, out=out)
 
+
+#: The instruction set of the ufuncs' vector loops on this machine: "avx2", or "" (scalar loops).
+isa = _zelo.isa
 
 #: zelo_tod elementwise: the exact value as float64.
 to_float = _zelo.tod

@@ -26,8 +26,10 @@ namespace zelo::detail {
 // x read field by field from its 8-byte image, the one register it arrives
 // in. The same record; given to the fast path while x itself goes to the slow
 // one, it keeps the compiler from splitting x into fields and building the
-// image again for that call.
+// image again for that call. Where moving the image is a library call, the
+// fields themselves.
 ZELO_INLINE constexpr zelo_t fields(zelo_t x) {
+    if constexpr (!target::has_move64) return x;
     uint64_t u = std::bit_cast<uint64_t>(x);
     if constexpr (std::endian::native == std::endian::little)
         return rec_u(uint32_t(u), uint16_t(u >> 32), uint16_t(u >> 48));
@@ -37,7 +39,9 @@ ZELO_INLINE constexpr zelo_t fields(zelo_t x) {
 
 // x with its mantissa replaced, on the 8-byte image: the word length and the
 // error set stay where they are instead of being unpacked and packed again.
+// Where moving the image is a library call, field by field.
 ZELO_INLINE constexpr zelo_t with_mant(zelo_t x, uint32_t mant) {
+    if constexpr (!target::has_move64) return rec_u(mant, x.iwl, x.err);
     uint64_t u = std::bit_cast<uint64_t>(x);
     if constexpr (std::endian::native == std::endian::little)
         u = (u & 0xffffffff00000000u) | mant;

@@ -459,17 +459,19 @@ ZELO_INLINE constexpr uint32_t isqrt32_seeded(uint32_t a) {
 // floor(sqrt(a)) digit by digit, one root bit per two bits of a, with shifts
 // and subtractions only: for cores without a divide instruction, where each
 // Newton step would be a library division. res carries the root found so
-// far, aligned with bit; a is what is left of the radicand.
-ZELO_INLINE constexpr uint32_t isqrt32_digits(uint32_t a) {
-    if (a < 2u) return a;
-    uint32_t bit = uint32_t(1) << ((31u - clz32(a)) & ~1u);   // the largest power of 4 <= a
-    uint32_t res = 0;
-    while (bit != 0) {
-        if (a >= res + bit) {
-            a -= res + bit;
-            res = (res >> 1) + bit;
-        } else {
-            res >>= 1;
+// far, aligned with bit; a is what is left of the radicand. All sixteen steps
+// run, unrolled, from the top pair of bits: steps above a's leading pair
+// change nothing, and cost less than finding that pair and a loop's branch.
+// Kept out of line, as one copy for the square root's callers.
+__attribute__((noinline)) inline constexpr uint32_t isqrt32_digits(uint32_t a) {
+    uint32_t bit = uint32_t(1) << 30, res = 0;
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+        uint32_t t = res + bit;
+        res >>= 1;
+        if (a >= t) {
+            a -= t;
+            res += bit;
         }
         bit >>= 2;
     }

@@ -35,6 +35,12 @@
 #define ZELO_TARGET_HAS_SHIFT64 (!ZELO_TARGET_ARMV6M_)
 #endif
 
+// Moves of the record's 8-byte image as one 64-bit value without a library
+// call (not ARMv6-M, where a size-optimized build makes each one a memcpy).
+#ifndef ZELO_TARGET_HAS_MOVE64
+#define ZELO_TARGET_HAS_MOVE64 (!ZELO_TARGET_ARMV6M_)
+#endif
+
 // A 32-bit divide instruction (ARMv7-M and Cortex-A cores with IDIV; every
 // 64-bit core).
 #ifndef ZELO_TARGET_HAS_DIVIDE
@@ -72,6 +78,7 @@ namespace zelo::detail::target {
 inline constexpr bool has_clz = ZELO_TARGET_HAS_CLZ;
 inline constexpr bool has_mul64 = ZELO_TARGET_HAS_MUL64;
 inline constexpr bool has_shift64 = ZELO_TARGET_HAS_SHIFT64;
+inline constexpr bool has_move64 = ZELO_TARGET_HAS_MOVE64;
 inline constexpr bool has_divide = ZELO_TARGET_HAS_DIVIDE;
 inline constexpr bool has_divide64 = ZELO_TARGET_HAS_DIVIDE64;
 inline constexpr bool speculates = ZELO_TARGET_SPECULATES;

@@ -30,7 +30,10 @@ ZELO_INLINE constexpr zelo_t pow_exponent(zelo_t y, zelo_t l2) {
 extern "C" zelo_t zelo_pow(zelo_t x, zelo_t y) noexcept {
     bool fractional_neg = lss(x, kZero) && frac_mant(y) != 0;
     if (fractional_neg) x = neg(x);          // -2^31 stays; log2 takes its true magnitude
-    zelo_t r = exp_eval(pow_exponent(y, log2_eval(x)));
+    // the logarithm's record rebuilt from its fields: a size-optimized Thumb-1
+    // build would copy the returned record whole with a call of memcpy
+    zelo_t l2 = log2_eval(x);
+    zelo_t r = exp_eval(pow_exponent(y, rec_u(uint32_t(l2.mant), l2.iwl, l2.err)));
     if (fractional_neg) r.err = uint16_t(r.err | kDomain);
     return r;
 }

@@ -2,16 +2,23 @@
 """The accuracy page in a real browser (headless Chromium). A copy of the page
 with one script added reports where every plot and panel was laid out and how
 long every drawn line is; then a screenshot of the page itself, as it is, is
-decoded and every plot's box must hold the colours of its lines.
+decoded and every plot's box must hold the colours of its lines. Last, the
+page is driven as a reader drives it, over Chromium's DevTools pipe: each
+function's link in the headlines is clicked, its section must then stand at
+the top of the window with its plot drawn in the window's screenshot, and the
+section's link back must return to the headlines.
 
 usage: check_accuracy_browser.py ZELO_CALC OUT_DIR"""
+import base64
 import json
 import os
 import re
 import shutil
+import shlex
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
@@ -133,4 +140,100 @@ for plot in layout["plots"]:
                 if abs(px[0] - c[0]) < 24 and abs(px[1] - c[1]) < 24 and abs(px[2] - c[2]) < 24:
                     counts[k] += 1
     assert all(n >= 50 for n in counts), (plot["id"], counts)
-print(f"accuracy page in Chromium: {len(layout['plots'])} plots drawn, screenshot {w}x{h} at {shot}")
+
+
+class DevTools:
+    """Chromium with its DevTools protocol on a pipe (file descriptors 3 and 4,
+    messages ended by NUL): one page, driven by method calls."""
+
+    def __init__(self, width, height):
+        profile = os.path.join(OUT, "profile-devtools")
+        shutil.rmtree(profile, ignore_errors=True)
+        to_chrome, from_chrome = os.pipe(), os.pipe()
+        cmd = ["chromium", "--headless", "--disable-gpu", "--disable-background-networking", "--no-first-run",
+               "--disable-component-update", "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile,
+               "--remote-debugging-pipe", "--window-size=%d,%d" % (width, height)]
+        if os.geteuid() == 0:
+            cmd.append("--no-sandbox")
+        shell = "exec %s 3<&%d 4>&%d" % (" ".join(shlex.quote(c) for c in cmd), to_chrome[0], from_chrome[1])
+        self.proc = subprocess.Popen(["sh", "-c", shell], pass_fds=(to_chrome[0], from_chrome[1]),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_chrome[0])
+        os.close(from_chrome[1])
+        self.out, self.inp = to_chrome[1], from_chrome[0]
+        self.buf, self.next_id, self.session = b"", 0, None
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+
+    def call(self, method, **params):
+        self.next_id += 1
+        msg = {"id": self.next_id, "method": method, "params": params}
+        if self.session:
+            msg["sessionId"] = self.session
+        os.write(self.out, json.dumps(msg).encode() + b"\0")
+        deadline = time.monotonic() + 60
+        while True:
+            while b"\0" not in self.buf:
+                assert time.monotonic() < deadline, "Chromium did not answer " + method
+                data = os.read(self.inp, 1 << 20)
+                assert data, "Chromium closed its DevTools pipe"
+                self.buf += data
+            raw, self.buf = self.buf.split(b"\0", 1)
+            reply = json.loads(raw)
+            if reply.get("id") == self.next_id:
+                assert "error" not in reply, (method, reply["error"])
+                return reply["result"]
+
+    def js(self, expression):
+        return self.call("Runtime.evaluate", expression=expression, returnByValue=True)["result"].get("value")
+
+    def wait(self, expression, what):
+        for _ in range(100):
+            if self.js(expression):
+                return
+            time.sleep(0.1)
+        raise AssertionError("timed out waiting for " + what)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=30)
+
+
+VIEW_W, VIEW_H = WIDTH, 1100
+browser = DevTools(VIEW_W, VIEW_H)
+try:
+    browser.call("Page.enable")
+    browser.call("Page.navigate", url="file://" + page)
+    browser.wait("document.readyState === 'complete' && document.querySelectorAll('svg.plot').length === %d"
+                 % len(FUNCTIONS), "the page to load")
+    for f in FUNCTIONS:
+        # A reader clicks the function's link in the headlines ...
+        browser.js("document.querySelector('#headline-table a[href=\"#%s\"]').click()" % f)
+        browser.wait("location.hash === '#%s' && Math.abs(document.getElementById('%s').getBoundingClientRect().top) < 2"
+                     % (f, f), f + "'s section at the top of the window")
+        box = browser.js("(function () { var r = document.getElementById('plot-%s').getBoundingClientRect();"
+                         " return [r.left, r.top, r.width, r.height]; })()" % f)
+        assert box[1] >= 0 and box[1] + box[3] <= browser.js("innerHeight"), (f, box)  # the whole plot in the window
+        # ... and sees its plot drawn: the window's pixels over the plot hold every series' colour.
+        png = base64.b64decode(browser.call("Page.captureScreenshot", format="png")["data"])
+        view = os.path.join(OUT, "link-%s.png" % f)
+        open(view, "wb").write(png)
+        vw, vh, vbpp, vrows = read_png(view)
+        counts = [0] * len(COLORS)
+        for y in range(int(box[1]), int(box[1] + box[3])):
+            row = vrows[y]
+            for x in range(int(box[0]), int(box[0] + box[2]), 2):
+                px = row[x * vbpp:x * vbpp + 3]
+                for k, c in enumerate(COLORS):
+                    if abs(px[0] - c[0]) < 24 and abs(px[1] - c[1]) < 24 and abs(px[2] - c[2]) < 24:
+                        counts[k] += 1
+        assert all(n >= 20 for n in counts), (f, "after its link", counts)
+        # The section's link back returns to the headlines.
+        browser.js("document.querySelector('#%s p.back a[href=\"#headlines\"]').click()" % f)
+        browser.wait("location.hash === '#headlines' && "
+                     "Math.abs(document.getElementById('headlines').getBoundingClientRect().top) < 2",
+                     f + "'s link back to the headlines")
+finally:
+    browser.close()
+print(f"accuracy page in Chromium: {len(layout['plots'])} plots drawn, screenshot {w}x{h} at {shot}; "
+      f"{len(FUNCTIONS)} section links followed and back, each plot drawn in the window ({OUT}/link-*.png)")

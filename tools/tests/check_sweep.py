@@ -103,6 +103,8 @@ for f in UNARY + BINARY:
     assert "\n| " + f + " | " in md, f  # its row in the summary of silent results
 assert "\n### mul on log-uniform operands\n" in md
 assert "| silent | UNDERFLOW ≤ 0.1 % |" in md
+for f in ("asin", "acos"):  # the envelope within their domain
+    assert "\n| " + f + " | −1 ≤ x ≤ 1 | " in md, f
 # Figures from samples are lower bounds: every measured maximum of this run is marked.
 sin_rows = [l for l in md.split("\n### sin\n")[1].split("\n### ")[0].splitlines() if l.startswith("| 3 | reduced")]
 assert len(sin_rows) == 1 and sin_rows[0].split(" | ")[3].startswith("≥"), sin_rows

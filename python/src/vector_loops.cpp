@@ -1,0 +1,547 @@
+// The ufunc inner loops of vector_loops.h.
+//
+// Every function has an element form, which runs the tails, the strided
+// operands and the machines without a vector path: for the functions with a
+// vector form, the scalar kernel the exported function is made of, inlined
+// from src/ (ceil and round: the exported function, their kernel is local to
+// rounding.cpp); for the others the exported function itself (inlining their
+// kernels measured 0 to 11 % slower per element than the call on x86-64).
+//
+// The vector forms (AVX2, four or eight records at a time) are the same integer
+// steps as the scalar kernels of src/core/kernels.h and src/core/rounding.cpp,
+// lane by lane: the same shifts (a variable shift by 32 or more gives what the
+// scalar code's capped or guarded shift gives), the same 32 x 32 -> 64
+// products, the same selects; the quotient's 64/32 division is a double
+// estimate, one off at most, made exact by its remainder. Nothing else is
+// rounded or approximated, so they return the scalar functions' bits for every
+// record, including word lengths above 31 and any error set.
+// python/tests/test_vector_loops.cpp and .ci/checks/80-vector-loops.sh hold
+// them to the exported functions on random and edge records and on the golden
+// vectors.
+#include "vector_loops.h"
+
+#include <zelo.h>
+
+#include "core/kernels.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZV_AVX2 1
+#define ZV_TARGET __attribute__((target("avx2")))
+#else
+#define ZV_AVX2 0
+#endif
+
+namespace {
+
+using namespace zelo::detail;
+
+zelo_t load(const char *p) {
+    zelo_t r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+void store(char *p, zelo_t r) { std::memcpy(p, &r, sizeof r); }
+void store(char *p, bool b) { *reinterpret_cast<npy_bool *>(p) = npy_bool(b); }
+
+constexpr npy_intp kRec = npy_intp(sizeof(zelo_t));
+
+// ---- element forms
+
+// Each function is a struct: its exported name, its element form f, and where
+// it has one, a vector form v over eight records (see below).
+struct Add { static constexpr const char *name = "zelo_add"; static zelo_t f(zelo_t a, zelo_t b) { return addsub(a, b, false); } };
+struct Sub { static constexpr const char *name = "zelo_sub"; static zelo_t f(zelo_t a, zelo_t b) { return addsub(a, b, true); } };
+struct Mul { static constexpr const char *name = "zelo_mul"; static zelo_t f(zelo_t a, zelo_t b) { return mul_checked(a, b); } };
+struct Div { static constexpr const char *name = "zelo_div"; static zelo_t f(zelo_t a, zelo_t b) { return div_checked(a, b); } };
+struct Pow { static constexpr const char *name = "zelo_pow"; static zelo_t f(zelo_t a, zelo_t b) { return zelo_pow(a, b); } };
+
+struct Eq { static constexpr const char *name = "zelo_eq"; static bool f(zelo_t a, zelo_t b) { return eq(a, b); } };
+struct Neq { static constexpr const char *name = "zelo_neq"; static bool f(zelo_t a, zelo_t b) { return !eq(a, b); } };
+struct Geq { static constexpr const char *name = "zelo_geq"; static bool f(zelo_t a, zelo_t b) { return geq(a, b); } };
+struct Leq { static constexpr const char *name = "zelo_leq"; static bool f(zelo_t a, zelo_t b) { return leq(a, b); } };
+struct Gtr { static constexpr const char *name = "zelo_gtr"; static bool f(zelo_t a, zelo_t b) { return gtr(a, b); } };
+struct Lss { static constexpr const char *name = "zelo_lss"; static bool f(zelo_t a, zelo_t b) { return lss(a, b); } };
+
+struct Neg { static constexpr const char *name = "zelo_neg"; static zelo_t f(zelo_t a) { return neg(a); } };
+// zelo_abs is the mantissa's magnitude modulo 2^32 (kernels.h's abs is not).
+struct Abs { static constexpr const char *name = "zelo_abs"; static zelo_t f(zelo_t a) { return rec_u(mag(a.mant), a.iwl, a.err); } };
+struct Frac { static constexpr const char *name = "zelo_frac"; static zelo_t f(zelo_t a) { return with_mant(a, uint32_t(frac_mant(a))); } };
+struct Floor { static constexpr const char *name = "zelo_floor"; static zelo_t f(zelo_t a) { return with_mant(a, uint32_t(a.mant) & ~frac_mask(a.iwl)); } };
+struct Ceil { static constexpr const char *name = "zelo_ceil"; static zelo_t f(zelo_t a) { return zelo_ceil(a); } };
+struct Round { static constexpr const char *name = "zelo_round"; static zelo_t f(zelo_t a) { return zelo_round(a); } };
+
+struct Sqrt { static constexpr const char *name = "zelo_sqrt"; static zelo_t f(zelo_t a) { return zelo_sqrt(a); } };
+struct Sin { static constexpr const char *name = "zelo_sin"; static zelo_t f(zelo_t a) { return zelo_sin(a); } };
+struct Cos { static constexpr const char *name = "zelo_cos"; static zelo_t f(zelo_t a) { return zelo_cos(a); } };
+struct Tan { static constexpr const char *name = "zelo_tan"; static zelo_t f(zelo_t a) { return zelo_tan(a); } };
+struct Atan { static constexpr const char *name = "zelo_atan"; static zelo_t f(zelo_t a) { return zelo_atan(a); } };
+struct Asin { static constexpr const char *name = "zelo_asin"; static zelo_t f(zelo_t a) { return zelo_asin(a); } };
+struct Acos { static constexpr const char *name = "zelo_acos"; static zelo_t f(zelo_t a) { return zelo_acos(a); } };
+struct Exp { static constexpr const char *name = "zelo_exp"; static zelo_t f(zelo_t a) { return zelo_exp(a); } };
+struct Log2 { static constexpr const char *name = "zelo_log2"; static zelo_t f(zelo_t a) { return zelo_log2(a); } };
+struct Log { static constexpr const char *name = "zelo_log"; static zelo_t f(zelo_t a) { return zelo_log(a); } };
+struct Log10 { static constexpr const char *name = "zelo_log10"; static zelo_t f(zelo_t a) { return zelo_log10(a); } };
+struct Sinh { static constexpr const char *name = "zelo_sinh"; static zelo_t f(zelo_t a) { return zelo_sinh(a); } };
+struct Cosh { static constexpr const char *name = "zelo_cosh"; static zelo_t f(zelo_t a) { return zelo_cosh(a); } };
+struct Tanh { static constexpr const char *name = "zelo_tanh"; static zelo_t f(zelo_t a) { return zelo_tanh(a); } };
+
+template <class Op> constexpr bool kBinary = requires(zelo_t a) { Op::f(a, a); };
+template <class Op> auto result_of() {
+    if constexpr (kBinary<Op>) return Op::f(zelo_t{}, zelo_t{});
+    else return Op::f(zelo_t{});
+}
+
+// The element loop, for any strides (a reduction passes its output as an input
+// with step 0: each element is read after the previous one is stored).
+template <class Op> void loop_scalar(char **args, const npy_intp *dimensions, const npy_intp *steps, void *) {
+    npy_intp n = dimensions[0];
+    using R = decltype(result_of<Op>());
+    constexpr npy_intp kOut = npy_intp(sizeof(R) == 1 ? 1 : kRec);
+    if constexpr (kBinary<Op>) {
+        if (steps[0] == kRec && steps[1] == kRec && steps[2] == kOut) {
+            const char *a = args[0], *b = args[1];
+            char *o = args[2];
+            for (npy_intp i = 0; i < n; ++i) store(o + i * kOut, Op::f(load(a + i * kRec), load(b + i * kRec)));
+            return;
+        }
+        const char *a = args[0], *b = args[1];
+        char *o = args[2];
+        for (npy_intp i = 0; i < n; ++i, a += steps[0], b += steps[1], o += steps[2])
+            store(o, Op::f(load(a), load(b)));
+    } else {
+        const char *a = args[0];
+        char *o = args[1];
+        if (steps[0] == kRec && steps[1] == kOut) {
+            for (npy_intp i = 0; i < n; ++i) store(o + i * kOut, Op::f(load(a + i * kRec)));
+            return;
+        }
+        for (npy_intp i = 0; i < n; ++i, a += steps[0], o += steps[1]) store(o, Op::f(load(a)));
+    }
+}
+
+#if ZV_AVX2
+
+// ---- AVX2 forms
+//
+// Two layouts. "Split": eight records as two vectors of eight 32-bit words,
+// the mantissas and the upper words (iwl | err << 16), for the functions that
+// work on both fields in 32 bits; the lanes then hold records 0 1 4 5 | 2 3 6 7,
+// and joining undoes that. "Whole": four records as 64-bit lanes, for the
+// product (32 x 32 -> 64 multiplies take the low word of each 64-bit lane) and
+// the functions that change the mantissa alone.
+
+struct Split {
+    __m256i m, h;
+};
+
+ZV_TARGET inline Split split(const char *p) {
+    __m256 a = _mm256_loadu_ps(reinterpret_cast<const float *>(p));
+    __m256 b = _mm256_loadu_ps(reinterpret_cast<const float *>(p + 32));
+    return {_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+            _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)))};
+}
+
+ZV_TARGET inline void join(char *p, __m256i m, __m256i h) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_unpacklo_epi32(m, h));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 32), _mm256_unpackhi_epi32(m, h));
+}
+
+ZV_TARGET inline __m256i whole(const char *p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)); }
+ZV_TARGET inline void put(char *p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), v); }
+
+// Leading zeros of each 32-bit lane, x != 0. x without the bit below its top
+// one converts to a float below 1.5 times its top bit, so rounding keeps the
+// exponent; a lane with bit 31 set converts to a negative float, whose sign
+// bit takes the difference below zero, where it is clamped.
+ZV_TARGET inline __m256i clz32x8(__m256i x) {
+    __m256i y = _mm256_andnot_si256(_mm256_srli_epi32(x, 1), x);
+    __m256i e = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(y)), 23);
+    return _mm256_max_epi32(_mm256_sub_epi32(_mm256_set1_epi32(158), e), _mm256_setzero_si256());
+}
+
+// norm_shift: max(min(clz(|mant| | 1), iwl), 1) - 1, lane by lane.
+ZV_TARGET inline __m256i norm_shift8(__m256i mant, __m256i iwl) {
+    __m256i lz = clz32x8(_mm256_or_si256(_mm256_abs_epi32(mant), _mm256_set1_epi32(1)));
+    __m256i one = _mm256_set1_epi32(1);
+    return _mm256_sub_epi32(_mm256_max_epu32(_mm256_min_epu32(lz, iwl), one), one);
+}
+
+// addsub: word length r = max + 1, both mantissas shifted right to it, the sum
+// normalized; r > 31 saturates to zelo_max with OVERFLOW. For r <= 31 both
+// shifts are 1 ... 31.
+template <bool kSub> ZV_TARGET inline void addsub8(const char *pa, const char *pb, char *po) {
+    Split a = split(pa), b = split(pb);
+    __m256i low = _mm256_set1_epi32(0xffff);
+    __m256i ia = _mm256_and_si256(a.h, low), ib = _mm256_and_si256(b.h, low);
+    __m256i err = _mm256_andnot_si256(low, _mm256_or_si256(a.h, b.h));
+    __m256i r = _mm256_add_epi32(_mm256_max_epu32(ia, ib), _mm256_set1_epi32(1));
+    __m256i x = _mm256_srav_epi32(a.m, _mm256_sub_epi32(r, ia));
+    __m256i y = _mm256_srav_epi32(b.m, _mm256_sub_epi32(r, ib));
+    __m256i s = kSub ? _mm256_sub_epi32(x, y) : _mm256_add_epi32(x, y);
+    __m256i sh = norm_shift8(s, r);
+    __m256i m = _mm256_sllv_epi32(s, sh);
+    __m256i h = _mm256_or_si256(_mm256_sub_epi32(r, sh), err);
+    __m256i sat = _mm256_cmpgt_epi32(r, _mm256_set1_epi32(31));
+    m = _mm256_blendv_epi8(m, _mm256_set1_epi32(kMantMax), sat);
+    h = _mm256_blendv_epi8(h, _mm256_or_si256(err, _mm256_set1_epi32(31 | kOverflow << 16)), sat);
+    join(po, m, h);
+}
+
+// One byte 0 or 1 per record from the sign bits of eight split lanes, in the
+// records' order: entry k of the table spreads the bits of k.
+struct BoolBytes {
+    uint64_t v[256];
+    constexpr BoolBytes() : v() {
+        constexpr unsigned record_of_lane[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+        for (unsigned k = 0; k < 256; ++k)
+            for (unsigned j = 0; j < 8; ++j)
+                if ((k >> j) & 1u) v[k] |= uint64_t(1) << (8u * record_of_lane[j]);
+    }
+};
+constexpr BoolBytes kBoolBytes{};
+
+ZV_TARGET inline void put_bools(char *p, __m256i mask) {
+    uint64_t bytes = kBoolBytes.v[_mm256_movemask_ps(_mm256_castsi256_ps(mask))];
+    std::memcpy(p, &bytes, sizeof bytes);
+}
+
+// align_pair: the finer mantissa shifted right by the difference of the word
+// lengths; a difference of 32 or more leaves its sign, as sar(x, 31) does.
+enum class Cmp { eq, neq, lss, gtr, leq, geq };
+template <Cmp kC> ZV_TARGET inline void compare8(const char *pa, const char *pb, char *po) {
+    Split a = split(pa), b = split(pb);
+    __m256i low = _mm256_set1_epi32(0xffff), zero = _mm256_setzero_si256();
+    __m256i ia = _mm256_and_si256(a.h, low), ib = _mm256_and_si256(b.h, low);
+    __m256i x = _mm256_srav_epi32(a.m, _mm256_max_epi32(_mm256_sub_epi32(ib, ia), zero));
+    __m256i y = _mm256_srav_epi32(b.m, _mm256_max_epi32(_mm256_sub_epi32(ia, ib), zero));
+    __m256i ones = _mm256_set1_epi32(-1);
+    __m256i c;
+    if constexpr (kC == Cmp::eq) c = _mm256_cmpeq_epi32(x, y);
+    else if constexpr (kC == Cmp::neq) c = _mm256_xor_si256(_mm256_cmpeq_epi32(x, y), ones);
+    else if constexpr (kC == Cmp::lss) c = _mm256_cmpgt_epi32(y, x);
+    else if constexpr (kC == Cmp::gtr) c = _mm256_cmpgt_epi32(x, y);
+    else if constexpr (kC == Cmp::leq) c = _mm256_xor_si256(_mm256_cmpgt_epi32(x, y), ones);
+    else c = _mm256_xor_si256(_mm256_cmpgt_epi32(y, x), ones);
+    put_bools(po, c);
+}
+
+// product_loss and mul_checked on four whole records. Word length s = ia + ib;
+// the pre-shifted product shifted left by s, q, holds the result's mantissa
+// in bits 31 ... 62 and is +2^31 (top) when q >= 2^62; the exact product
+// minus q without its low 31 bits is the loss, against 2^53 >> sh (2^54 for
+// top) as in kernels.h. s > 31, and top at s = 31, saturate with OVERFLOW.
+ZV_TARGET inline __m256i mul4(__m256i a, __m256i b) {
+    __m256i low16 = _mm256_set1_epi64x(0xffff);
+    __m256i ia = _mm256_and_si256(_mm256_srli_epi64(a, 32), low16);
+    __m256i ib = _mm256_and_si256(_mm256_srli_epi64(b, 32), low16);
+    __m256i err = _mm256_and_si256(_mm256_or_si256(a, b), _mm256_set1_epi64x(int64_t(0xffff000000000000u)));
+    __m256i s = _mm256_add_epi64(ia, ib);   // upper words 0
+    // (a >> ib) (b >> ia) << s; the products read the low word of each lane
+    __m256i pre = _mm256_mul_epi32(_mm256_srav_epi32(a, ib), _mm256_srav_epi32(b, ia));
+    __m256i q = _mm256_sllv_epi64(pre, s);
+    __m256i m = _mm256_srli_epi64(q, 31);   // low word: the shifted product p
+    __m256i top = _mm256_cmpgt_epi64(q, _mm256_set1_epi64x(0x3fffffffffffffff));
+    __m256i loss = _mm256_sub_epi64(_mm256_mul_epi32(a, b),
+                                    _mm256_andnot_si256(_mm256_set1_epi64x(0x7fffffff), q));
+    __m256i sh = norm_shift8(m, s);          // upper words: min with s's 0, so 0
+    __m256i lo32 = _mm256_set1_epi64x(0xffffffff);
+    __m256i mant = _mm256_and_si256(_mm256_sllv_epi32(m, sh), lo32);
+    __m256i iwl = _mm256_sub_epi64(s, sh);
+    __m256i lim = _mm256_srlv_epi64(_mm256_set1_epi64x(int64_t(1) << 53), sh);
+    // +2^31: 2^30 at word length s + 1
+    mant = _mm256_blendv_epi8(mant, _mm256_set1_epi64x(0x40000000), top);
+    iwl = _mm256_blendv_epi8(iwl, _mm256_add_epi64(s, _mm256_set1_epi64x(1)), top);
+    lim = _mm256_blendv_epi8(lim, _mm256_set1_epi64x(int64_t(1) << 54), top);
+    // |loss| > lim: loss + lim > 2 lim unsigned, compared with the sign bits flipped
+    __m256i flip = _mm256_set1_epi64x(int64_t(0x8000000000000000u));
+    __m256i lost = _mm256_cmpgt_epi64(_mm256_xor_si256(_mm256_add_epi64(loss, lim), flip),
+                                      _mm256_xor_si256(_mm256_add_epi64(lim, lim), flip));
+    __m256i under = _mm256_and_si256(lost, _mm256_set1_epi64x(int64_t(kUnderflow) << 48));
+    __m256i r = _mm256_or_si256(_mm256_or_si256(mant, _mm256_slli_epi64(iwl, 32)), _mm256_or_si256(err, under));
+    // saturation: zelo_min when the signs differ, zelo_max otherwise (top is a
+    // positive product)
+    __m256i neg = _mm256_srai_epi32(_mm256_xor_si256(a, b), 31);
+    __m256i sat_rec = _mm256_or_si256(_mm256_and_si256(_mm256_xor_si256(neg, _mm256_set1_epi64x(kMantMax)), lo32),
+                                      _mm256_or_si256(err, _mm256_set1_epi64x(int64_t(31 | kOverflow << 16) << 32)));
+    __m256i s31 = _mm256_set1_epi64x(31);
+    __m256i sat = _mm256_or_si256(_mm256_cmpgt_epi64(s, s31), _mm256_and_si256(top, _mm256_cmpeq_epi64(s, s31)));
+    return _mm256_blendv_epi8(r, sat_rec, sat);
+}
+
+// 64-bit lane helpers: the unsigned maximum, and a mask of a 32-bit lane
+// condition (the low words' sign bits) over the whole 64-bit lane.
+ZV_TARGET inline __m256i flip64(__m256i v) { return _mm256_xor_si256(v, _mm256_set1_epi64x(int64_t(0x8000000000000000u))); }
+ZV_TARGET inline __m256i gt_u64(__m256i a, __m256i b) { return _mm256_cmpgt_epi64(flip64(a), flip64(b)); }
+ZV_TARGET inline __m256i low_sign64(__m256i v) {
+    return _mm256_shuffle_epi32(_mm256_srai_epi32(v, 31), _MM_SHUFFLE(2, 2, 0, 0));
+}
+ZV_TARGET inline __m256i sel(__m256i c, __m256i yes, __m256i no) { return _mm256_blendv_epi8(no, yes, c); }
+
+// A non-negative 64-bit lane below 2^52 as a double, exactly, and back.
+ZV_TARGET inline __m256d to_double(__m256i v) {
+    __m256d magic = _mm256_set1_pd(4503599627370496.0);   // 2^52
+    return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(v, _mm256_castpd_si256(magic))), magic);
+}
+ZV_TARGET inline __m256i from_double(__m256d d) {
+    __m256d magic = _mm256_set1_pd(4503599627370496.0);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(d, magic)), _mm256_castpd_si256(magic));
+}
+
+// udiv64_32: floor(n / d) for n < 2^63, 0 < d < 2^32 and a quotient below 2^32.
+// The double quotient of n (rounded once) and d is within 2^-19 of n / d, so
+// its integer part is floor(n / d) or one off; the remainder corrects it.
+ZV_TARGET inline __m256i udiv64_32x4(__m256i n, __m256i d) {
+    __m256i lo32 = _mm256_set1_epi64x(0xffffffff);
+    __m256d nd = _mm256_add_pd(_mm256_mul_pd(to_double(_mm256_srli_epi64(n, 32)), _mm256_set1_pd(4294967296.0)),
+                               to_double(_mm256_and_si256(n, lo32)));
+    __m256d qd = _mm256_round_pd(_mm256_div_pd(nd, to_double(d)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    __m256i q = from_double(qd);
+    __m256i qdp = _mm256_add_epi64(_mm256_mul_epu32(q, d), _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(q, 32), d), 32));
+    __m256i rem = _mm256_sub_epi64(n, qdp);
+    __m256i below = _mm256_cmpgt_epi64(_mm256_setzero_si256(), rem);
+    __m256i above = _mm256_cmpgt_epi64(rem, _mm256_sub_epi64(d, _mm256_set1_epi64x(1)));
+    // below: -1 (all ones); above: +1
+    return _mm256_sub_epi64(_mm256_add_epi64(q, below), above);
+}
+
+// saturate(neg, err | bits) in 64-bit lanes: err in place, neg a lane mask.
+ZV_TARGET inline __m256i saturate4(__m256i neg, __m256i err, unsigned bits) {
+    __m256i m = _mm256_and_si256(_mm256_xor_si256(neg, _mm256_set1_epi64x(kMantMax)), _mm256_set1_epi64x(0xffffffff));
+    return _mm256_or_si256(_mm256_or_si256(m, err), _mm256_set1_epi64x(int64_t(31u | bits << 16) << 32));
+}
+
+// quotient_loss and div_checked on four whole records, every step of
+// kernels.h on 64-bit lanes; the answers that end it early (x / 0, a divisor
+// or dividend that vanished in alignment, word lengths beyond 31) are blended
+// in afterwards, the earliest last.
+ZV_TARGET inline __m256i div4(__m256i a, __m256i b) {
+    __m256i lo32 = _mm256_set1_epi64x(0xffffffff), low16 = _mm256_set1_epi64x(0xffff);
+    __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), k31 = _mm256_set1_epi64x(31);
+    __m256i ia = _mm256_and_si256(_mm256_srli_epi64(a, 32), low16);
+    __m256i ib = _mm256_and_si256(_mm256_srli_epi64(b, 32), low16);
+    __m256i err = _mm256_and_si256(_mm256_or_si256(a, b), _mm256_set1_epi64x(int64_t(0xffff000000000000u)));
+    __m256i neg_q = low_sign64(_mm256_xor_si256(a, b)), neg_a = low_sign64(a);
+    __m256i A0 = _mm256_and_si256(_mm256_abs_epi32(a), lo32), B0 = _mm256_and_si256(_mm256_abs_epi32(b), lo32);
+    __m256i b_finer = _mm256_cmpgt_epi64(ia, ib), a_finer = _mm256_cmpgt_epi64(ib, ia);
+    __m256i B = sel(b_finer, _mm256_srlv_epi64(B0, _mm256_sub_epi64(ia, ib)), B0);
+    __m256i A = sel(a_finer, _mm256_srlv_epi64(A0, _mm256_sub_epi64(ib, ia)), A0);
+    __m256i w = sel(a_finer, ib, ia);
+    // r: w, or w + clz(B) - ib + ia where the divisor has no integer part
+    __m256i clz_b = _mm256_and_si256(clz32x8(_mm256_or_si256(B, one)), lo32);
+    __m256i no_int = _mm256_cmpeq_epi64(_mm256_srlv_epi64(B, _mm256_sub_epi64(k31, ib)), zero);
+    __m256i r0 = sel(no_int, _mm256_add_epi64(_mm256_sub_epi64(_mm256_add_epi64(w, clz_b), ib), ia), w);
+    __m256i q = udiv64_32x4(_mm256_sllv_epi64(A, _mm256_sub_epi64(k31, r0)), _mm256_or_si256(B, _mm256_cmpeq_epi64(B, zero)));
+    // a quotient of 2^31 or more: -2^31 exactly where negative, else one bit coarser
+    __m256i wide = _mm256_cmpgt_epi64(q, _mm256_set1_epi64x(0x7fffffff));
+    __m256i exact_min = _mm256_and_si256(_mm256_and_si256(wide, neg_q), _mm256_cmpeq_epi64(q, _mm256_set1_epi64x(0x80000000)));
+    q = sel(wide, _mm256_srli_epi64(q, 1), q);
+    __m256i r = sel(wide, _mm256_add_epi64(r0, one), r0);
+    // the loss, scaled by 2^K: c = ia - ib + 31 - r
+    __m256i c = _mm256_sub_epi64(_mm256_add_epi64(_mm256_sub_epi64(ia, ib), k31), r);
+    __m256i c_pos = _mm256_cmpgt_epi64(c, zero);
+    __m256i up = _mm256_and_si256(c_pos, c), K = _mm256_andnot_si256(c_pos, _mm256_sub_epi64(zero, c));
+    __m256i qb = _mm256_sllv_epi64(_mm256_mul_epu32(q, B0), K);
+    __m256i loss = _mm256_sub_epi64(_mm256_sllv_epi64(A0, up), qb);
+    __m256i unit = _mm256_sllv_epi64(B0, _mm256_add_epi64(_mm256_sub_epi64(k31, r), K));
+    __m256i lim = _mm256_srli_epi64(sel(gt_u64(qb, unit), qb, unit), 8);
+    __m256i lost = gt_u64(_mm256_add_epi64(loss, lim), _mm256_add_epi64(lim, lim));
+    // normalized, then negated where the signs differ
+    __m256i sh = norm_shift8(q, r);
+    __m256i mant = _mm256_sllv_epi32(q, sh);
+    mant = _mm256_and_si256(_mm256_sub_epi32(_mm256_xor_si256(mant, neg_q), neg_q), lo32);
+    __m256i under = _mm256_set1_epi64x(int64_t(kUnderflow) << 48);
+    __m256i res = _mm256_or_si256(_mm256_or_si256(mant, _mm256_slli_epi64(_mm256_sub_epi64(r, sh), 32)),
+                                  _mm256_or_si256(err, _mm256_and_si256(lost, under)));
+    // the early answers, the latest step first
+    res = sel(_mm256_cmpgt_epi64(r, k31), saturate4(neg_q, err, kOverflow), res);
+    res = sel(exact_min, _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi64x(0x80000000), _mm256_slli_epi64(r0, 32)), err), res);
+    res = sel(_mm256_cmpgt_epi64(r0, k31), saturate4(neg_q, err, kOverflow), res);
+    res = sel(_mm256_cmpgt_epi64(w, k31), saturate4(neg_q, err, kOverflow), res);
+    // a dividend that vanished: zero at word length 0, lost where |a / b| > 2^-8
+    __m256i d = _mm256_sub_epi64(ib, ia);
+    d = sel(_mm256_cmpgt_epi64(d, _mm256_set1_epi64x(40)), _mm256_set1_epi64x(40), d);
+    __m256i lost_a = gt_u64(_mm256_slli_epi64(A0, 8), _mm256_sllv_epi64(B0, d));
+    res = sel(_mm256_and_si256(a_finer, _mm256_cmpeq_epi64(A, zero)), _mm256_or_si256(err, _mm256_and_si256(lost_a, under)), res);
+    res = sel(_mm256_and_si256(b_finer, _mm256_cmpeq_epi64(B, zero)), saturate4(neg_q, err, kDomain), res);
+    res = sel(_mm256_cmpeq_epi64(B0, zero), saturate4(neg_a, err, kDomain), res);
+    return res;
+}
+
+// The fraction mask low_mask31(iwl) of four whole records, in the low words:
+// a shift of 31 or more (64 or more included) leaves none.
+ZV_TARGET inline __m256i frac_mask4(__m256i v) {
+    __m256i iwl = _mm256_and_si256(_mm256_srli_epi64(v, 32), _mm256_set1_epi64x(0xffff));
+    return _mm256_srlv_epi64(_mm256_set1_epi64x(0x7fffffff), iwl);
+}
+
+// clear_frac of rounding.cpp: (mant + add) without the fraction bits, and the
+// largest mantissa where a non-negative mantissa carried into bit 31. add and
+// mask are 0 in the upper words, which the sum and the mask then leave alone.
+ZV_TARGET inline __m256i clear_frac4(__m256i v, __m256i add, __m256i mask) {
+    __m256i c = _mm256_andnot_si256(mask, _mm256_add_epi32(v, add));
+    __m256i carried = _mm256_srai_epi32(_mm256_andnot_si256(v, c), 31);   // upper words 0
+    return _mm256_blendv_epi8(c, _mm256_set1_epi64x(kMantMax), carried);
+}
+
+ZV_TARGET inline __m256i low_words(__m256i v, __m256i m) { return _mm256_blend_epi32(v, m, 0x55); }
+
+enum class Un { neg, abs, frac, floor, ceil, round };
+template <Un kU> ZV_TARGET inline __m256i unary4(__m256i v) {
+    if constexpr (kU == Un::neg) return low_words(v, _mm256_sub_epi32(_mm256_setzero_si256(), v));
+    if constexpr (kU == Un::abs) return low_words(v, _mm256_abs_epi32(v));
+    __m256i mask = frac_mask4(v);
+    if constexpr (kU == Un::floor) return _mm256_andnot_si256(mask, v);
+    if constexpr (kU == Un::ceil) return clear_frac4(v, mask, mask);
+    if constexpr (kU == Un::round) {
+        // half a unit, less one step below 0
+        __m256i nonneg = _mm256_srli_epi32(_mm256_andnot_si256(v, _mm256_set1_epi64x(0x80000000)), 31);
+        return clear_frac4(v, _mm256_srli_epi32(_mm256_add_epi32(mask, nonneg), 1), mask);
+    }
+    if constexpr (kU == Un::frac) {
+        __m256i sign = _mm256_srai_epi32(v, 31);
+        __m256i f = _mm256_and_si256(_mm256_abs_epi32(v), mask);
+        return low_words(v, _mm256_sub_epi32(_mm256_xor_si256(f, sign), sign));
+    }
+}
+
+// The vector forms over eight records: in pa (and pb), out po.
+template <class Op> struct Vec {};
+template <> struct Vec<Add> { ZV_TARGET static void v(const char *a, const char *b, char *o) { addsub8<false>(a, b, o); } };
+template <> struct Vec<Sub> { ZV_TARGET static void v(const char *a, const char *b, char *o) { addsub8<true>(a, b, o); } };
+template <> struct Vec<Div> {
+    ZV_TARGET static void v(const char *a, const char *b, char *o) {
+        put(o, div4(whole(a), whole(b)));
+        put(o + 32, div4(whole(a + 32), whole(b + 32)));
+    }
+};
+template <> struct Vec<Mul> {
+    ZV_TARGET static void v(const char *a, const char *b, char *o) {
+        put(o, mul4(whole(a), whole(b)));
+        put(o + 32, mul4(whole(a + 32), whole(b + 32)));
+    }
+};
+#define ZV_CMP(Op, c) \
+    template <> struct Vec<Op> { ZV_TARGET static void v(const char *a, const char *b, char *o) { compare8<Cmp::c>(a, b, o); } };
+ZV_CMP(Eq, eq)
+ZV_CMP(Neq, neq)
+ZV_CMP(Lss, lss)
+ZV_CMP(Gtr, gtr)
+ZV_CMP(Leq, leq)
+ZV_CMP(Geq, geq)
+#undef ZV_CMP
+#define ZV_UN(Op, u)                                                   \
+    template <> struct Vec<Op> {                                      \
+        ZV_TARGET static void v(const char *a, char *o) {             \
+            put(o, unary4<Un::u>(whole(a)));                          \
+            put(o + 32, unary4<Un::u>(whole(a + 32)));                \
+        }                                                             \
+    };
+ZV_UN(Neg, neg)
+ZV_UN(Abs, abs)
+ZV_UN(Frac, frac)
+ZV_UN(Floor, floor)
+ZV_UN(Ceil, ceil)
+ZV_UN(Round, round)
+#undef ZV_UN
+
+// The vector loop: eight elements at a time where every input is contiguous or
+// broadcast (step 0: its record repeated eight times in a local block) and the
+// output contiguous; the element form for the rest of them and for any other
+// strides.
+template <class Op> ZV_TARGET void loop_avx2(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
+    constexpr int kIn = kBinary<Op> ? 2 : 1;
+    using R = decltype(result_of<Op>());
+    constexpr npy_intp kOut = npy_intp(sizeof(R) == 1 ? 1 : kRec);
+    npy_intp n = dimensions[0];
+    bool fits = steps[kIn] == kOut && n >= 8;
+    for (int k = 0; k < kIn; ++k) fits = fits && (steps[k] == kRec || steps[k] == 0);
+    if (!fits) return loop_scalar<Op>(args, dimensions, steps, data);
+    alignas(32) char rep[2][8 * sizeof(zelo_t)];
+    const char *in[2] = {nullptr, nullptr};
+    npy_intp adv[2] = {0, 0};
+    for (int k = 0; k < kIn; ++k) {
+        if (steps[k] == 0) {
+            for (int j = 0; j < 8; ++j) std::memcpy(rep[k] + j * kRec, args[k], sizeof(zelo_t));
+            in[k] = rep[k];
+        } else {
+            in[k] = args[k];
+            adv[k] = 8 * kRec;
+        }
+    }
+    char *o = args[kIn];
+    npy_intp i = 0;
+    for (; i + 8 <= n; i += 8, in[0] += adv[0], in[1] += adv[1], o += 8 * kOut) {
+        if constexpr (kBinary<Op>) Vec<Op>::v(in[0], in[1], o);
+        else Vec<Op>::v(in[0], o);
+    }
+    char *rest[3] = {nullptr, nullptr, nullptr};
+    for (int k = 0; k < kIn; ++k) rest[k] = args[k] + i * steps[k];
+    rest[kIn] = o;
+    npy_intp left = n - i;
+    loop_scalar<Op>(rest, &left, steps, data);
+}
+
+template <class Op> constexpr bool kHasVec = requires { &Vec<Op>::v; };
+
+bool have_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+#endif  // ZV_AVX2
+
+struct Entry {
+    const char *name;
+    zelo_vec::Loop scalar, vec;
+};
+
+template <class Op> constexpr Entry entry() {
+#if ZV_AVX2
+    if constexpr (kHasVec<Op>) return {Op::name, &loop_scalar<Op>, &loop_avx2<Op>};
+#endif
+    return {Op::name, &loop_scalar<Op>, nullptr};
+}
+
+template <class... Op> struct Table {
+    static constexpr Entry entries[] = {entry<Op>()...};
+    static constexpr const char *list[] = {Op::name..., nullptr};
+};
+using All = Table<Add, Sub, Mul, Div, Pow, Eq, Neq, Geq, Leq, Gtr, Lss, Neg, Abs, Frac, Floor, Ceil, Round, Sqrt,
+                  Sin, Cos, Tan, Atan, Asin, Acos, Exp, Log2, Log, Log10, Sinh, Cosh, Tanh>;
+
+const Entry *lookup(const char *function) {
+    if (!function) return nullptr;
+    for (const Entry &e : All::entries)
+        if (std::strcmp(e.name, function) == 0) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+namespace zelo_vec {
+
+const char *isa() {
+#if ZV_AVX2
+    if (have_avx2()) return "avx2";
+#endif
+    return "";
+}
+
+Loop find(const char *function) {
+    const Entry *e = lookup(function);
+    if (!e) return nullptr;
+    return e->vec && *isa() ? e->vec : e->scalar;
+}
+
+Loop find_scalar(const char *function) {
+    const Entry *e = lookup(function);
+    return e ? e->scalar : nullptr;
+}
+
+const char *const *names() { return All::list; }
+
+}  // namespace zelo_vec
