@@ -5,12 +5,12 @@
 
 #include "core/steps.h"   // the instrumented library's step hook
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <system_error>
 
 namespace zelo_calc {
@@ -104,7 +104,7 @@ bool is_ident(char c) { return is_ident_start(c) || is_digit(c); }
 // The parts of a number literal as typed: value = int.frac * base^exp, with
 // base 10 (decimal exponent) or 2 (hexadecimal, binary exponent).
 struct NumberText {
-    std::string text;
+    std::string_view text;
     bool integer = true;
     bool hex = false;
     std::string_view int_digits, frac_digits;
@@ -190,16 +190,67 @@ bool large_magnitude(const NumberText &t) {
     return c.point > 0;
 }
 
+// Why a literal stopped short of its end.
+enum class ScanError { None, HexWithoutDigits, ExponentWithoutDigits, TrailingCharacter };
+
+// Scans the literal at s[i] (a digit, or '.' and a digit) up to an '@' or
+// whatever follows it; i is left after it, or where the error lies.
+ScanError scan_literal(std::string_view s, size_t &i, NumberText &t) {
+    size_t start = i;
+    auto at_end = [&] { return i >= s.size(); };
+    auto digits_while = [&](bool (*pred)(char)) {
+        size_t from = i;
+        while (!at_end() && pred(s[i])) ++i;
+        return s.substr(from, i - from);
+    };
+    bool (*digit)(char) = is_digit;
+    if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        t.hex = true;
+        digit = is_hex;
+        i += 2;
+    }
+    t.int_digits = digits_while(digit);
+    if (!at_end() && s[i] == '.') {
+        t.integer = false;
+        ++i;
+        t.frac_digits = digits_while(digit);
+    }
+    if (t.hex && t.int_digits.empty() && t.frac_digits.empty()) {
+        i = start;
+        return ScanError::HexWithoutDigits;
+    }
+    char exp_mark = t.hex ? 'p' : 'e';
+    if (!at_end() && (s[i] == exp_mark || s[i] == exp_mark - 32)) {
+        t.integer = false;
+        ++i;
+        bool neg = false;
+        if (!at_end() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+        if (at_end() || !is_digit(s[i])) return ScanError::ExponentWithoutDigits;
+        // Digits of an exponent, clamped far beyond any record's range.
+        long long e = 0;
+        while (!at_end() && is_digit(s[i])) {
+            if (e < 1000000000000LL) e = e * 10 + (s[i] - '0');
+            ++i;
+        }
+        t.exp = neg ? -e : e;
+    }
+    if (!at_end() && (is_ident(s[i]) || s[i] == '.')) return ScanError::TrailingCharacter;
+    t.text = s.substr(start, i - start);
+    return ScanError::None;
+}
+
 struct Failure {
     ParseError e;
 };
 
 class Parser {
 public:
-    Parser(std::string_view s, const Session *session) : s_(s), session_(session) {}
+    Parser(std::string_view s, const Session *session)
+        : tree_(std::make_unique<Tree>(s)), s_(tree_->source()), session_(session) {}
 
     Parsed top() {
         Parsed p;
+        if (s_.size() >= Node::kNone) fail(0, "the expression is longer than " + std::to_string(Node::kNone - 1) + " bytes");
         skip();
         if (at_end()) fail(0, "empty expression");
         size_t start = i_;
@@ -217,7 +268,7 @@ public:
                 i_ = start;
             }
         }
-        NodePtr n = comparison();
+        uint32_t n = comparison();
         skip();
         if (!at_end()) {
             char c = s_[i_];
@@ -225,12 +276,14 @@ public:
             if (is_compare_start()) fail(i_, "comparisons do not chain; compare two values at a time");
             fail(i_, std::string("expected an operator or the end of the expression, found ") + describe());
         }
-        if (!p.assign.empty()) need_record(*n, "assigned");
-        p.root = std::move(n);
+        if (!p.assign.empty()) need_record(n, "assigned");
+        tree_->set_root(n);
+        p.root = std::move(tree_);
         return p;
     }
 
 private:
+    std::unique_ptr<Tree> tree_;
     std::string_view s_;
     const Session *session_;
     size_t i_ = 0;
@@ -276,85 +329,86 @@ private:
         if (id == "ans") fail(pos, "'ans' is the last result; it cannot be assigned");
     }
 
-    template <class T>
-    NodePtr make(size_t pos, T &&alt, Kind kind = Kind::Record) {
-        auto n = std::make_unique<Node>();
-        n->v = std::forward<T>(alt);
-        n->pos = pos;
-        n->kind = kind;
+    Node &at(uint32_t n) { return (*tree_)[n]; }
+
+    uint32_t make(size_t pos, Node::Type type, Kind kind = Kind::Record) {
+        uint32_t n = tree_->add();
+        at(n).type = type;
+        at(n).kind = kind;
+        at(n).pos = uint32_t(pos);
         return n;
     }
 
     // Operands of arithmetic must be records, not the 0/1 of a comparison.
-    void need_record(const Node &n, const char *role = "an operand") {
+    void need_record(uint32_t idx, const char *role = "an operand") {
+        const Node &n = at(idx);
         if (n.kind == Kind::Record) return;
         std::string tail = std::string("; it cannot be ") + role;
-        if (std::holds_alternative<Compare>(n.v)) fail(n.pos, "a comparison yields 0 or 1, not a value" + tail);
-        fail(n.pos, std::string(std::get<Call>(n.v).f->name) + "() yields an int, not a value" + tail);
+        if (n.type == Node::Type::Compare) fail(n.pos, "a comparison yields 0 or 1, not a value" + tail);
+        fail(n.pos, std::string(n.u.f->name) + "() yields an int, not a value" + tail);
     }
 
-    NodePtr comparison() {
+    uint32_t comparison() {
         size_t start = i_;
-        NodePtr left = sum();
+        uint32_t left = sum();
         skip();
         if (!at_end() && s_[i_] == '=' && !is_compare_start()) fail(i_, "'=' is not an operator; write '==' to compare");
         if (!is_compare_start()) return left;
-        std::string op(1, s_[i_]);
-        if (i_ + 1 < s_.size() && s_[i_ + 1] == '=') op += '=';
-        i_ += op.size();
-        NodePtr right = sum();
-        need_record(*left);
-        need_record(*right);
-        size_t end = right->end;
-        auto n = make(start, Compare{op, std::move(left), std::move(right)}, Kind::Int);
-        n->end = end;
+        char c = s_[i_];
+        bool eq = i_ + 1 < s_.size() && s_[i_ + 1] == '=';
+        i_ += eq ? 2 : 1;
+        uint32_t right = sum();
+        need_record(left);
+        need_record(right);
+        uint32_t n = make(start, Node::Type::Compare, Kind::Int);
+        at(n).op = c == '<' && eq ? 'l' : c == '>' && eq ? 'g' : c;
+        at(n).child = left;
+        at(left).next = right;
         return n;
     }
 
-    NodePtr sum() { return chain('+', '-', &Parser::product); }
-    NodePtr product() { return chain('*', '/', &Parser::unary); }
+    uint32_t sum() { return chain('+', '-', &Parser::product); }
+    uint32_t product() { return chain('*', '/', &Parser::unary); }
 
     // One level of binary operators op1 and op2 over operands of the next
     // level, grouped from the left, as one flat list.
-    NodePtr chain(char op1, char op2, NodePtr (Parser::*operand)()) {
+    uint32_t chain(char op1, char op2, uint32_t (Parser::*operand)()) {
         skip();
         size_t start = i_;
-        NodePtr first = (this->*operand)();
+        uint32_t first = (this->*operand)();
         skip();
         if (at_end() || (s_[i_] != op1 && s_[i_] != op2)) return first;
-        need_record(*first);
-        Chain c;
-        c.first = std::move(first);
-        size_t end = 0;
+        need_record(first);
+        uint32_t n = make(start, Node::Type::Chain);
+        at(n).child = first;
+        uint32_t last = first;
         while (!at_end() && (s_[i_] == op1 || s_[i_] == op2)) {
             char op = s_[i_++];
-            NodePtr right = (this->*operand)();
-            need_record(*right);
-            end = right->end;
-            c.rest.emplace_back(op, std::move(right));
+            uint32_t right = (this->*operand)();
+            need_record(right);
+            at(right).op = op;
+            at(last).next = right;
+            last = right;
             skip();
         }
-        auto n = make(start, std::move(c));
-        n->end = end;
         return n;
     }
 
-    NodePtr unary() {
+    uint32_t unary() {
         skip();
         if (!at_end() && s_[i_] == '-') {
             size_t start = i_++;
             Deeper d(*this, start);
-            NodePtr a = unary();
-            need_record(*a);
-            size_t end = a->end;
-            auto n = make(start, Negate{std::move(a)});
-            n->end = end;
+            uint32_t a = unary();
+            need_record(a);
+            uint32_t n = make(start, Node::Type::Negate);
+            at(n).child = a;
             return n;
         }
         return primary();
     }
 
-    NodePtr primary() {
+    uint32_t primary() {
         skip();
         if (at_end()) fail(i_, "expected a number, a name, '(' or '{', found the end of the expression");
         char c = s_[i_];
@@ -363,14 +417,13 @@ private:
         if (c == '(') {
             size_t open = i_++;
             Deeper d(*this, open);
-            NodePtr inner = comparison();
+            uint32_t inner = comparison();
             skip();
             if (at_end() || s_[i_] != ')') {
                 if (at_end()) fail(open, "this '(' is never closed");
                 fail(i_, "expected ')', found " + describe());
             }
             ++i_;
-            inner->end = i_;
             return inner;
         }
         if (is_ident_start(c)) return name();
@@ -378,53 +431,17 @@ private:
         fail(i_, "expected a number, a name, '(' or '{', found " + describe());
     }
 
-    // Digits of an exponent, clamped far beyond any record's range.
-    long long exponent_digits() {
-        long long e = 0;
-        while (!at_end() && is_digit(s_[i_])) {
-            if (e < 1000000000000LL) e = e * 10 + (s_[i_] - '0');
-            ++i_;
-        }
-        return e;
-    }
-
     NumberText scan_number() {
         size_t start = i_;
         NumberText t;
-        auto digits_while = [&](bool (*pred)(char)) {
-            size_t from = i_;
-            while (!at_end() && pred(s_[i_])) ++i_;
-            return s_.substr(from, i_ - from);
-        };
-        bool (*digit)(char) = is_digit;
-        if (s_[i_] == '0' && i_ + 1 < s_.size() && (s_[i_ + 1] == 'x' || s_[i_ + 1] == 'X')) {
-            t.hex = true;
-            digit = is_hex;
-            i_ += 2;
-        }
-        t.int_digits = digits_while(digit);
-        if (!at_end() && s_[i_] == '.') {
-            t.integer = false;
-            ++i_;
-            t.frac_digits = digits_while(digit);
-        }
-        if (t.hex && t.int_digits.empty() && t.frac_digits.empty())
-            fail(start, "a hexadecimal number needs digits after 0x");
-        char exp_mark = t.hex ? 'p' : 'e';
-        if (!at_end() && (s_[i_] == exp_mark || s_[i_] == exp_mark - 32)) {
-            t.integer = false;
-            ++i_;
-            bool neg = false;
-            if (!at_end() && (s_[i_] == '+' || s_[i_] == '-')) neg = s_[i_++] == '-';
-            if (at_end() || !is_digit(s_[i_]))
+        switch (scan_literal(s_, i_, t)) {
+            case ScanError::None: break;
+            case ScanError::HexWithoutDigits: fail(start, "a hexadecimal number needs digits after 0x");
+            case ScanError::ExponentWithoutDigits:
                 fail(i_, t.hex ? "expected the digits of a binary exponent after 'p'"
                                : "expected the digits of an exponent after 'e'");
-            t.exp = exponent_digits();
-            if (neg) t.exp = -t.exp;
+            case ScanError::TrailingCharacter: fail(i_, std::string("unexpected '") + s_[i_] + "' in a number");
         }
-        if (!at_end() && (is_ident(s_[i_]) || s_[i_] == '.'))
-            fail(i_, std::string("unexpected '") + s_[i_] + "' in a number");
-        t.text = std::string(s_.substr(start, i_ - start));
         return t;
     }
 
@@ -447,37 +464,31 @@ private:
         return d;
     }
 
-    NodePtr number() {
+    uint32_t number() {
         size_t start = i_;
         NumberText t = scan_number();
-        Number num;
-        num.text = num.digits = t.text;
-        num.hex = t.hex;
-        num.int_digits = t.int_digits;
-        num.frac_digits = t.frac_digits;
-        num.exp = t.exp;
+        uint32_t n = make(start, Node::Type::Number);
         long double value = 0;
         if (t.integer) {
             unsigned long long v = 0;
             if (!integer_value(t, v) || v > (unsigned long long)LONG_MAX)
                 fail(start, "integer literal too large; write it with a decimal point to convert it from a double");
-            num.l = long(v);
-            num.ctor = v <= (unsigned long long)INT_MAX ? Number::Ctor::Int : Number::Ctor::Long;
+            at(n).u.l = long(v);
+            at(n).ctor = v <= (unsigned long long)INT_MAX ? Node::Ctor::Int : Node::Ctor::Long;
             value = (long double)v;
         } else {
-            num.ctor = Number::Ctor::Double;
-            num.d = double_value(t);
-            value = num.d;
+            at(n).ctor = Node::Ctor::Double;
+            at(n).u.d = double_value(t);
+            value = at(n).u.d;
         }
-        if (!at_end() && s_[i_] == '@') at_word_length(num, value, start);
-        auto n = make(start, std::move(num));
-        n->end = i_;
+        if (!at_end() && s_[i_] == '@') at_word_length(at(n), t.text, value, start);
+        at(n).len = uint32_t(i_ - start);
         return n;
     }
 
     // "literal@n": the literal at word length n through zelo_init_mask,
     // truncated toward zero like zelo_init_d; an error where it does not fit.
-    void at_word_length(Number &num, long double value, size_t start) {
+    void at_word_length(Node &num, std::string_view digits, long double value, size_t start) {
         ++i_;
         size_t wpos = i_;
         if (at_end() || !is_digit(s_[i_])) fail(i_, "expected a word length after '@', found " + describe());
@@ -488,13 +499,13 @@ private:
         long double scaled = std::trunc(std::ldexp(value, 31 - int(iwl)));
         if (!(scaled <= (long double)INT32_MAX)) {
             zelo_t largest{INT32_MAX, uint16_t(iwl), 0};
-            fail(start, num.digits + " does not fit at word length " + std::to_string(iwl) +
+            fail(start, std::string(digits) + " does not fit at word length " + std::to_string(iwl) +
                             ": the largest value there is " + exact_decimal(largest));
         }
-        num.ctor = Number::Ctor::Mask;
-        num.mant = int32_t(scaled);
-        num.iwl = uint16_t(iwl);
-        num.text = std::string(s_.substr(start, i_ - start));
+        num.ctor = Node::Ctor::Mask;
+        num.u.rec.mant = int32_t(scaled);
+        num.u.rec.iwl = uint16_t(iwl);
+        num.u.rec.err = 0;
     }
 
     // An optionally negative integer inside braces or as a shift count.
@@ -521,90 +532,87 @@ private:
         ++i_;
     }
 
-    NodePtr raw() {
+    uint32_t raw() {
         size_t start = i_++;
-        Raw r;
         size_t mpos = i_;
         long long m = signed_integer("the mantissa");
         if (m < INT32_MIN || m > (long long)UINT32_MAX)
             fail(mpos, "the mantissa must fit in 32 bits (-2147483648 ... 0xffffffff)");
-        r.mant = int32_t(uint32_t(m)); // 0x80000000 ... 0xffffffff are bit patterns
         expect(',', "after the mantissa");
         skip();
         size_t wpos = i_;
         long long w = signed_integer("the word length");
         if (w < 0 || w > 65535) fail(wpos, "the word length must lie in 0 ... 65535 (valid records use 0 ... 31)");
-        r.iwl = uint16_t(w);
+        long long e = 0;
         skip();
         if (!at_end() && s_[i_] == ',') {
             ++i_;
             skip();
             size_t epos = i_;
-            long long e = signed_integer("the error set");
+            e = signed_integer("the error set");
             if (e < 0 || e > 7) fail(epos, "the error set must lie in 0 ... 7 (OVERFLOW 1, UNDERFLOW 2, DOMAIN 4)");
-            r.err = uint16_t(e);
         }
         expect('}', "to close the record");
-        r.text = std::string(s_.substr(start, i_ - start));
-        auto n = make(start, std::move(r));
-        n->end = i_;
+        uint32_t n = make(start, Node::Type::Raw);
+        at(n).u.rec.mant = int32_t(uint32_t(m)); // 0x80000000 ... 0xffffffff are bit patterns
+        at(n).u.rec.iwl = uint16_t(w);
+        at(n).u.rec.err = uint16_t(e);
         return n;
     }
 
-    NodePtr name() {
+    uint32_t name() {
         size_t start = i_;
         while (!at_end() && is_ident(s_[i_])) ++i_;
-        std::string id(s_.substr(start, i_ - start));
-        size_t id_end = i_;
+        std::string_view id = s_.substr(start, i_ - start);
         skip();
         bool call = !at_end() && s_[i_] == '(';
+        const Function *f = find_function(id);
         if (const Constant *c = find_constant(id)) {
-            if (call) fail(start, "'" + id + "' is a constant, not a function");
-            auto n = make(start, ConstantRef{c});
-            n->end = id_end;
+            if (call) fail(start, "'" + std::string(id) + "' is a constant, not a function");
+            uint32_t n = make(start, Node::Type::Constant);
+            at(n).u.c = c;
             return n;
         }
-        const Function *f = find_function(id);
         if (!f) {
             bool known = session_ && (id == "ans" ? session_->ans.has_value() : session_->vars.count(id) > 0);
+            std::string name(id);
             if (!known && id == "ans" && session_)
                 fail(start, "'ans' has no value yet: no expression has given a record");
             if (!known)
-                fail(start, "unknown name '" + id + "' (zelo-calc --help lists the functions and constants; '" + id +
+                fail(start, "unknown name '" + name + "' (zelo-calc --help lists the functions and constants; '" + name +
                                 " = ...' defines a variable)");
-            if (call) fail(start, "'" + id + "' is a variable, not a function");
-            auto n = make(start, Variable{id});
-            n->end = id_end;
+            if (call) fail(start, "'" + name + "' is a variable, not a function");
+            uint32_t n = make(start, Node::Type::Variable);
+            at(n).len = uint32_t(id.size());
             return n;
         }
-        if (!call) fail(i_, "expected '(' after the function name '" + id + "'");
+        if (!call) fail(i_, "expected '(' after the function name '" + std::string(id) + "'");
         Deeper d(*this, start);
         ++i_;
-        Call cl{f, {}, 0};
-        NodePtr a = comparison();
-        need_record(*a);
-        cl.args.push_back(std::move(a));
+        uint32_t n = make(start, Node::Type::Call, f->shape == Shape::IntUnary ? Kind::Int : Kind::Record);
+        at(n).u.f = f;
+        uint32_t a = comparison();
+        need_record(a);
+        at(n).child = a;
         if (f->shape == Shape::Binary) {
-            expect(',', "between the two arguments of " + id);
-            NodePtr b = comparison();
-            need_record(*b);
-            cl.args.push_back(std::move(b));
+            expect(',', "between the two arguments of " + std::string(id));
+            uint32_t b = comparison();
+            need_record(b);
+            at(a).next = b;
         } else if (f->shape == Shape::Shift) {
-            expect(',', "before the shift count of " + id);
+            expect(',', "before the shift count of " + std::string(id));
             long long k = signed_integer("the shift count");
             if (k < INT_MIN || k > INT_MAX) fail(i_, "the shift count must fit in an int");
-            cl.count = int(k);
+            at(n).len = uint32_t(int32_t(k));
         }
         skip();
         if (!at_end() && s_[i_] == ',')
-            fail(i_, id + "() takes " + (f->shape == Shape::Unary || f->shape == Shape::IntUnary ? "one argument" : "two arguments"));
-        expect(')', "to close the arguments of " + id);
-        auto n = make(start, std::move(cl), f->shape == Shape::IntUnary ? Kind::Int : Kind::Record);
-        n->end = i_;
+            fail(i_, std::string(id) + "() takes " +
+                         (f->shape == Shape::Unary || f->shape == Shape::IntUnary ? "one argument" : "two arguments"));
+        expect(')', "to close the arguments of " + std::string(id));
         return n;
     }
 };
-
 // Collects the steps the instrumented library reports while one function runs.
 class StepRecorder {
 public:
@@ -643,31 +651,32 @@ namespace {
 
 class Evaluator {
 public:
-    Evaluator(std::vector<TraceCall> *trace, const Session *session, bool steps)
-        : trace_(trace), session_(session), steps_(steps && trace) {}
+    Evaluator(const Tree &tree, const TraceSink *trace, const Session *session, bool steps)
+        : tree_(tree), trace_(trace && *trace ? trace : nullptr), session_(session), steps_(steps && trace_) {}
 
-    Value run(const Node &n) {
-        Value v = eval(n);
+    Value run() {
+        Value v = eval(tree_.root());
+        // The literals beyond the first few, each text counted once.
+        std::sort(more_.begin(), more_.end(), [&](uint32_t a, uint32_t b) { return text(a) < text(b); });
+        auto same = [&](uint32_t a, uint32_t b) { return text(a) == text(b); };
         v.conversions = std::move(conversions_);
-        v.conversions_left_out = left_out_;
+        v.conversions_left_out = size_t(std::unique(more_.begin(), more_.end(), same) - more_.begin());
         return v;
     }
 
 private:
-    std::vector<TraceCall> *trace_;
+    const Tree &tree_;
+    const TraceSink *trace_;
     const Session *session_;
     bool steps_;
-    std::vector<InnerStep> pending_steps_;   // of the call being recorded
+    std::vector<InnerStep> pending_steps_; // of the call being recorded
     std::vector<Conversion> conversions_;
-    std::set<std::string, std::less<>> seen_;
-    size_t left_out_ = 0;
+    std::vector<uint32_t> more_;           // literals not held exactly beyond those shown, by node
 
-    Value eval(const Node &n) {
-        return std::visit([&](const auto &alt) { return eval_alt(alt); }, n.v);
-    }
+    std::string_view text(uint32_t n) const { return tree_.text(tree_[n]); }
 
-    void push(TraceCall t) {
-        if (trace_) trace_->push_back(std::move(t));
+    void push(const TraceCall &t) {
+        if (trace_) (*trace_)(t);
     }
 
     Value record_call(const char *fn, zelo_t r, std::vector<zelo_t> ops, long double ref, long double local,
@@ -683,7 +692,7 @@ private:
             t.has_local_ref = true;
             t.steps = std::move(pending_steps_);
             pending_steps_.clear();
-            push(std::move(t));
+            push(t);
         }
         Value v;
         v.rec = r;
@@ -692,76 +701,103 @@ private:
     }
 
     // Notes a literal whose record does not hold the value typed, once per text.
-    void check_conversion(const Number &n, zelo_t held) {
-        if (seen_.count(n.text)) return;
+    void check_conversion(uint32_t idx, zelo_t held) {
+        const Node &n = tree_[idx];
+        std::string_view typed_text = text(idx);
+        for (const auto &c : conversions_)
+            if (c.text == typed_text) return;
+        if (!more_.empty() && text(more_.back()) == typed_text) return;
         bool exact = false;
-        if (n.ctor == Number::Ctor::Int || n.ctor == Number::Ctor::Long) {
-            exact = held.err == 0 && record_value(held) == (long double)n.l;
+        if (n.ctor == Node::Ctor::Int || n.ctor == Node::Ctor::Long) {
+            exact = held.err == 0 && record_value(held) == (long double)n.u.l;
         } else if (held.err == 0) {
             // The value typed, from its digits: exact, not through a double.
-            Canonical typed = n.hex ? canonical_hex(n.int_digits, n.frac_digits, n.exp)
-                                    : canonical_decimal(n.int_digits, n.frac_digits, n.exp);
-            exact = same_canonical(typed, canonical_record(held, n.hex));
+            NumberText t;
+            size_t i = n.pos;
+            scan_literal(tree_.source(), i, t);
+            Canonical typed = t.hex ? canonical_hex(t.int_digits, t.frac_digits, t.exp)
+                                    : canonical_decimal(t.int_digits, t.frac_digits, t.exp);
+            exact = same_canonical(typed, canonical_record(held, t.hex));
         }
         if (exact) return;
-        seen_.insert(n.text);
         if (conversions_.size() < kMaxConversionsShown)
-            conversions_.push_back({n.text, held});
+            conversions_.push_back({std::string(typed_text), held});
         else
-            ++left_out_;
+            more_.push_back(idx);
     }
 
-    Value eval_alt(const Number &n) {
+    Value eval(uint32_t idx) {
+        const Node &n = tree_[idx];
+        switch (n.type) {
+            case Node::Type::Number: return number(idx);
+            case Node::Type::Raw: return raw(n);
+            case Node::Type::Constant: return constant(n);
+            case Node::Type::Variable: return variable(n);
+            case Node::Type::Negate: {
+                Value a = eval(n.child);
+                return record_call("zelo_neg", zelo_neg(a.rec), {a.rec}, -a.ref, -record_value(a.rec));
+            }
+            case Node::Type::Chain: return chain(n);
+            case Node::Type::Compare: return compare(n);
+            case Node::Type::Call: return call(n);
+        }
+        return {};
+    }
+
+    Value number(uint32_t idx) {
+        const Node &n = tree_[idx];
         Value v;
         TraceCall t;
-        t.args.push_back(n.digits);
         switch (n.ctor) {
-            case Number::Ctor::Double:
-                zelo_init_d(&v.rec, n.d);
+            case Node::Ctor::Double:
+                zelo_init_d(&v.rec, n.u.d);
                 t.function = "zelo_init_d";
-                t.local_ref = n.d;
+                t.local_ref = n.u.d;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Int:
-                zelo_init_i(&v.rec, int(n.l));
+            case Node::Ctor::Int:
+                zelo_init_i(&v.rec, int(n.u.l));
                 t.function = "zelo_init_i";
-                t.local_ref = (long double)n.l;
+                t.local_ref = (long double)n.u.l;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Long:
-                zelo_init_l(&v.rec, n.l);
+            case Node::Ctor::Long:
+                zelo_init_l(&v.rec, n.u.l);
                 t.function = "zelo_init_l";
-                t.local_ref = (long double)n.l;
+                t.local_ref = (long double)n.u.l;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Mask: {
-                zelo_init_mask(&v.rec, n.mant, n.iwl);
-                char b[32];
-                std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.mant));
-                t.function = "zelo_init_mask";
-                t.args = {b, std::to_string(n.iwl)};
-                break;
-            }
+            case Node::Ctor::Mask: zelo_init_mask(&v.rec, n.u.rec.mant, n.u.rec.iwl); break;
         }
-        t.result = v.rec;
-        push(std::move(t));
-        check_conversion(n, v.rec);
+        if (trace_) {
+            if (n.ctor == Node::Ctor::Mask) {
+                char b[32];
+                std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.u.rec.mant));
+                t.function = "zelo_init_mask";
+                t.args = {b, std::to_string(n.u.rec.iwl)};
+            } else {
+                t.args.emplace_back(text(idx));
+            }
+            t.result = v.rec;
+            push(t);
+        }
+        check_conversion(idx, v.rec);
         // The long double side starts from the value the library stored.
         v.ref = record_value(v.rec);
         return v;
     }
 
-    Value eval_alt(const Raw &n) {
+    Value raw(const Node &n) {
         Value v;
-        zelo_init_mask(&v.rec, n.mant, n.iwl);
+        zelo_init_mask(&v.rec, n.u.rec.mant, n.u.rec.iwl);
         if (trace_) {
             TraceCall t;
             t.function = "zelo_init_mask";
             char b[32];
-            std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.mant));
-            t.args = {b, std::to_string(n.iwl)};
+            std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.u.rec.mant));
+            t.args = {b, std::to_string(n.u.rec.iwl)};
             t.result = v.rec;
-            push(std::move(t));
+            push(t);
         }
         static const struct {
             uint16_t bit;
@@ -770,49 +806,45 @@ private:
                     {ZELO_ERR_UNDERFLOW, "ZELO_ERR_UNDERFLOW"},
                     {ZELO_ERR_DOMAIN, "ZELO_ERR_DOMAIN"}};
         for (const auto &b : bits) {
-            if (!(n.err & b.bit)) continue;
+            if (!(n.u.rec.err & b.bit)) continue;
             zelo_erraddset(&v.rec, b.bit);
             if (trace_) {
                 TraceCall t;
                 t.function = "zelo_erraddset";
                 t.args = {"&z", b.name};
                 t.result = v.rec;
-                push(std::move(t));
+                push(t);
             }
         }
         v.ref = record_value(v.rec);
         return v;
     }
 
-    Value eval_alt(const ConstantRef &n) {
+    Value constant(const Node &n) {
         Value v;
-        v.rec = *n.c->value;
+        v.rec = *n.u.c->value;
         v.ref = record_value(v.rec);
         if (trace_) {
             TraceCall t;
-            t.function = n.c->library;
+            t.function = n.u.c->library;
             t.result = v.rec;
-            push(std::move(t));
+            push(t);
         }
         return v;
     }
 
-    Value eval_alt(const Variable &n) {
+    Value variable(const Node &n) {
         Value v;
+        std::string_view name = tree_.text(n);
         if (session_) {
-            if (n.name == "ans") {
+            if (name == "ans") {
                 if (session_->ans) v.rec = *session_->ans;
-            } else if (auto it = session_->vars.find(n.name); it != session_->vars.end()) {
+            } else if (auto it = session_->vars.find(name); it != session_->vars.end()) {
                 v.rec = it->second;
             }
         }
         v.ref = record_value(v.rec);
         return v;
-    }
-
-    Value eval_alt(const Negate &n) {
-        Value a = eval(*n.operand);
-        return record_call("zelo_neg", zelo_neg(a.rec), {a.rec}, -a.ref, -record_value(a.rec));
     }
 
     Value binary(char op, const Value &a, const Value &b) {
@@ -826,9 +858,10 @@ private:
     }
 
     // Left to right without recursion: a chain may be as long as the input.
-    Value eval_alt(const Chain &n) {
-        Value acc = eval(*n.first);
-        for (const auto &[op, operand] : n.rest) acc = binary(op, acc, eval(*operand));
+    Value chain(const Node &n) {
+        Value acc = eval(n.child);
+        for (uint32_t k = tree_[n.child].next; k != Node::kNone; k = tree_[k].next)
+            acc = binary(tree_[k].op, acc, eval(k));
         return acc;
     }
 
@@ -840,7 +873,7 @@ private:
             t.arg_records = std::move(ops);
             t.int_result = true;
             t.iresult = r;
-            push(std::move(t));
+            push(t);
         }
         Value v;
         v.kind = Kind::Int;
@@ -849,21 +882,22 @@ private:
         return v;
     }
 
-    Value eval_alt(const Compare &n) {
-        Value a = eval(*n.left);
-        Value b = eval(*n.right);
-        const std::string &op = n.op;
-        if (op == "==") return int_value("zelo_eq", {a.rec, b.rec}, zelo_eq(a.rec, b.rec), a.ref == b.ref);
-        if (op == "!=") return int_value("zelo_neq", {a.rec, b.rec}, zelo_neq(a.rec, b.rec), a.ref != b.ref);
-        if (op == "<") return int_value("zelo_lss", {a.rec, b.rec}, zelo_lss(a.rec, b.rec), a.ref < b.ref);
-        if (op == "<=") return int_value("zelo_leq", {a.rec, b.rec}, zelo_leq(a.rec, b.rec), a.ref <= b.ref);
-        if (op == ">") return int_value("zelo_gtr", {a.rec, b.rec}, zelo_gtr(a.rec, b.rec), a.ref > b.ref);
-        return int_value("zelo_geq", {a.rec, b.rec}, zelo_geq(a.rec, b.rec), a.ref >= b.ref);
+    Value compare(const Node &n) {
+        Value a = eval(n.child);
+        Value b = eval(tree_[n.child].next);
+        switch (n.op) {
+            case '=': return int_value("zelo_eq", {a.rec, b.rec}, zelo_eq(a.rec, b.rec), a.ref == b.ref);
+            case '!': return int_value("zelo_neq", {a.rec, b.rec}, zelo_neq(a.rec, b.rec), a.ref != b.ref);
+            case '<': return int_value("zelo_lss", {a.rec, b.rec}, zelo_lss(a.rec, b.rec), a.ref < b.ref);
+            case 'l': return int_value("zelo_leq", {a.rec, b.rec}, zelo_leq(a.rec, b.rec), a.ref <= b.ref);
+            case '>': return int_value("zelo_gtr", {a.rec, b.rec}, zelo_gtr(a.rec, b.rec), a.ref > b.ref);
+            default: return int_value("zelo_geq", {a.rec, b.rec}, zelo_geq(a.rec, b.rec), a.ref >= b.ref);
+        }
     }
 
-    Value eval_alt(const Call &n) {
-        const Function *f = n.f;
-        Value a = eval(*n.args[0]);
+    Value call(const Node &n) {
+        const Function *f = n.u.f;
+        Value a = eval(n.child);
         long double x = record_value(a.rec);
         bool inner = steps_ && has_inner_steps(f->library);
         switch (f->shape) {
@@ -876,7 +910,7 @@ private:
                                    f->row->r_rp ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
             }
             case Shape::Binary: {
-                Value b = eval(*n.args[1]);
+                Value b = eval(tree_[n.child].next);
                 std::optional<StepRecorder> steps;
                 if (inner) steps.emplace(pending_steps_);
                 zelo_t r = f->row->r_rr(a.rec, b.rec);
@@ -885,10 +919,11 @@ private:
                                    f->row->ref2(x, record_value(b.rec)));
             }
             case Shape::Shift: {
-                int k = n.count & 31; // the library uses the count modulo 32
-                zelo_t r = f->row->r_ri(a.rec, n.count);
+                int count = int(int32_t(n.len));
+                int k = count & 31; // the library uses the count modulo 32
+                zelo_t r = f->row->r_ri(a.rec, count);
                 return record_call(f->library, r, {a.rec}, f->row->ref_n(a.ref, k), f->row->ref_n(x, k),
-                                   {std::to_string(n.count)});
+                                   {std::to_string(count)});
             }
             case Shape::IntUnary:
                 return int_value(f->library, {a.rec}, f->row->i_r(a.rec), f->row->ref(a.ref));
@@ -909,8 +944,13 @@ Parsed parse(std::string_view text, const Session *session) {
     }
 }
 
-Value evaluate(const Node &n, std::vector<TraceCall> *trace, const Session *session, bool steps) {
-    return Evaluator(trace, session, steps).run(n);
+Value evaluate_traced(const Tree &t, const TraceSink &trace, const Session *session, bool steps) {
+    return Evaluator(t, &trace, session, steps).run();
+}
+
+Value evaluate(const Tree &t, std::vector<TraceCall> *trace, const Session *session, bool steps) {
+    if (!trace) return Evaluator(t, nullptr, session, steps).run();
+    return evaluate_traced(t, [trace](const TraceCall &c) { trace->push_back(c); }, session, steps);
 }
 
 void remember(Session &s, const Parsed &p, const Value &v) {

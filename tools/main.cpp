@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -217,9 +217,10 @@ Options parse_options(int argc, char **argv) {
 }
 
 // Evaluates one expression and prints its report, after a blank line if an
-// earlier text report was printed; false if it did not parse.
-bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
-             bool &printed) {
+// earlier text report was printed; false if it did not parse. The trace is
+// written call by call as the evaluation makes them.
+bool evaluate_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
+                  bool &printed, int &json_open) {
     zelo_calc::Parsed p = zelo_calc::parse(expr, &session);
     if (!p.root) {
         put(zelo_calc::format_error(where, expr, p.error), stderr);
@@ -227,17 +228,62 @@ bool run_one(const Options &o, zelo_calc::Session &session, const std::string &w
         std::fflush(stdout);
         return false;
     }
-    std::vector<zelo_calc::TraceCall> trace;
-    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr, &session, o.steps);
-    zelo_calc::remember(session, p, v);
-    std::string out = o.json ? zelo_calc::format_json(expr, v, o.trace ? &trace : nullptr)
-                             : zelo_calc::format_text(expr, v, o.trace ? &trace : nullptr);
-    if (!o.echo && !o.json) out.erase(0, out.find('\n') + 1);
-    if (printed && !o.json) out.insert(0, 1, '\n');
+    if (o.json) {
+        put(zelo_calc::format_json_head(expr), stdout);
+        json_open = 1;
+    } else {
+        if (printed) put("\n", stdout);
+        if (o.echo) put(zelo_calc::format_text_head(expr), stdout);
+    }
     printed = true;
-    put(out, stdout);
+    zelo_calc::TraceSink sink;
+    size_t calls = 0;
+    if (o.trace && o.json) {
+        put(", \"trace\": [", stdout);
+        json_open = 2;
+        sink = [&calls](const zelo_calc::TraceCall &c) {
+            if (calls++) put(", ", stdout);
+            put(zelo_calc::format_json_call(c), stdout);
+        };
+    } else if (o.trace) {
+        sink = [](const zelo_calc::TraceCall &c) { put(zelo_calc::format_trace_call(c), stdout); };
+    }
+    zelo_calc::Value v = zelo_calc::evaluate_traced(*p.root, sink, &session, o.steps);
+    if (json_open == 2) {
+        put("]", stdout);
+        json_open = 1;
+    }
+    zelo_calc::remember(session, p, v);
+    put(o.json ? zelo_calc::format_json_result(v) : zelo_calc::format_text_result(v), stdout);
+    json_open = 0;
     std::fflush(stdout);
     return true;
+}
+
+// The one-line error of an expression or line that memory could not hold; in
+// --json, the line of the report it interrupted is closed as an error object.
+void out_of_memory(const Options &o, const std::string &where, size_t bytes, int json_open) {
+    std::string what = "out of memory for this " + std::to_string(bytes) + "-byte " +
+                       (where.rfind("line", 0) == 0 ? "line" : "expression");
+    std::fprintf(stderr, "zelo-calc: %s: error: %s\n", where.c_str(), what.c_str());
+    if (o.json) {
+        std::string tail = std::string(json_open == 2 ? "]" : "") + (json_open ? "" : "{\"expression\": null") +
+                           ", \"ok\": false, \"where\": " + zelo_calc::json_string(where) +
+                           ", \"error\": " + zelo_calc::json_string(what) + "}\n";
+        put(tail, stdout);
+    }
+    std::fflush(stdout);
+}
+
+bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
+             bool &printed) {
+    int json_open = 0; // 1: a JSON object is open; 2: its trace array too
+    try {
+        return evaluate_one(o, session, where, expr, printed, json_open);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(o, where, expr.size(), o.json ? json_open : 0);
+        return false;
+    }
 }
 
 // Lines of standard input: through libedit when it is built in and standard
@@ -270,12 +316,37 @@ public:
             std::fputs(kPrompt, stdout);
             std::fflush(stdout);
         }
-        return bool(std::getline(std::cin, line));
+        return read_line(line);
     }
+
+    // The line that the last next() could not hold, if any: its length so far.
+    size_t dropped() const { return dropped_; }
 
 private:
     static constexpr const char *kPrompt = "zelo> ";
     bool prompt_, edit_;
+    size_t dropped_ = 0;
+
+    // One line of standard input without its '\n'; the last line may lack it.
+    // A line too long for memory is read to its end and dropped (dropped()).
+    bool read_line(std::string &line) {
+        line.clear();
+        dropped_ = 0;
+        bool any = false;
+        int c = 0;
+        try {
+            while ((c = getc_unlocked(stdin)) != EOF) {
+                any = true;
+                if (c == '\n') return true;
+                line.push_back(char(c));
+            }
+        } catch (const std::bad_alloc &) {
+            dropped_ = line.size() + 1;
+            std::string().swap(line);
+            while ((c = getc_unlocked(stdin)) != EOF && c != '\n') ++dropped_;
+        }
+        return any;
+    }
 };
 
 } // namespace
@@ -304,6 +375,11 @@ int main(int argc, char **argv) {
     long lineno = 0;
     while (reader.next(line)) {
         ++lineno;
+        if (reader.dropped()) {
+            out_of_memory(o, "line " + std::to_string(lineno), reader.dropped(), 0);
+            all_ok = false;
+            continue;
+        }
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -634,6 +634,11 @@ TEST(Calc, InputConversionStated) {
     EXPECT_EQ(v.conversions_left_out, 20 - zelo_calc::kMaxConversionsShown);
     t = zelo_calc::format_text(many, v, nullptr);
     EXPECT_NE(t.find("and 12 more literals not held exactly"), std::string::npos) << t;
+    // Each text counts once, however often and wherever it recurs.
+    p = zelo_calc::parse(many + " - (" + many + ") * 0.31 / 0.7");
+    v = zelo_calc::evaluate(*p.root);
+    EXPECT_EQ(v.conversions.size(), zelo_calc::kMaxConversionsShown);
+    EXPECT_EQ(v.conversions_left_out, 20 - zelo_calc::kMaxConversionsShown + 1);
 }
 
 // The bit view: iwl + 1 bits (sign and integer bits) before the point.
