@@ -15,17 +15,26 @@
 
 namespace zelo_calc {
 
-// Shape of a named function.
-enum class Shape { Unary, Binary, Shift, IntUnary };
+// Shape of a named function: a registry row's, or a composition of library
+// calls (the evaluator's composed()).
+enum class Shape { Unary, Binary, Shift, IntUnary, Composed };
 
-// A named function of the language: a registry row with a zelo-calc name.
+// The functions that zelo-calc composes of several library calls.
+enum class Composition { None, Atan2, Hypot, Exp2, Cbrt, Min, Max };
+
+// A named function of the language: a registry row with a zelo-calc name, or
+// a composition.
 struct Function {
     const char *name;
     Shape shape;
-    const char *library; // the library call the trace names
+    const char *library; // the library call the trace names; for a composition, the calls it makes
     const char *args;
     const zelo_registry::Function *row;
+    Composition composition = Composition::None;
+    int arity = 1;
 };
+
+bool two_arguments(const Function &f) { return f.shape == Shape::Binary || f.arity == 2; }
 
 struct Constant {
     const char *name;
@@ -55,8 +64,20 @@ const std::vector<Function> &functions() {
                           : f.shape == RS::I_R  ? Shape::IntUnary
                                                 : Shape::Unary; // R_R, R_RP, P_P
             const char *args = shape == Shape::Binary ? "x, y" : shape == Shape::Shift ? "x, n" : "x";
-            v.push_back({f.calc, shape, libraries[i].c_str(), args, &f});
+            v.push_back({f.calc, shape, libraries[i].c_str(), args, &f, Composition::None,
+                         shape == Shape::Binary ? 2 : 1});
         }
+        // Functions people expect of a calculator, composed of the library's.
+        v.push_back({"atan2", Shape::Composed, "zelo_abs, zelo_div, zelo_atan, zelo_add/sub of pi or pi/2", "y, x",
+                     nullptr, Composition::Atan2, 2});
+        v.push_back({"hypot", Shape::Composed, "zelo_abs, zelo_div, zelo_mul, zelo_add, zelo_sqrt", "x, y", nullptr,
+                     Composition::Hypot, 2});
+        v.push_back({"exp2", Shape::Composed, "zelo_floor, zelo_pow(2, x - floor), zelo_mul/div by 2^floor", "x",
+                     nullptr, Composition::Exp2, 1});
+        v.push_back({"cbrt", Shape::Composed, "zelo_abs, zelo_pow(|x|, 1/3), zelo_neg", "x", nullptr,
+                     Composition::Cbrt, 1});
+        v.push_back({"min", Shape::Composed, "zelo_lss, zelo_errmergeset", "x, y", nullptr, Composition::Min, 2});
+        v.push_back({"max", Shape::Composed, "zelo_gtr, zelo_errmergeset", "x, y", nullptr, Composition::Max, 2});
         return v;
     }();
     return table;
@@ -297,7 +318,7 @@ private:
         Deeper(Parser &parser, size_t pos) : p(parser) {
             if (++p.depth_ > kMaxNesting)
                 p.fail(pos, "nested deeper than " + std::to_string(kMaxNesting) +
-                                " levels of parentheses, calls and unary minus");
+                                " levels of parentheses, calls, unary minus and powers");
         }
         ~Deeper() { --p.depth_; }
         Deeper(const Deeper &) = delete;
@@ -405,7 +426,27 @@ private:
             at(n).child = a;
             return n;
         }
-        return primary();
+        return power();
+    }
+
+    // x ^ y is pow(x, y); it binds tighter than unary minus on its left
+    // (-2^2 is -4) and groups from the right (2^3^2 is 2^9), as in mathematics.
+    uint32_t power() {
+        size_t start = i_;
+        uint32_t base = primary();
+        skip();
+        if (at_end() || s_[i_] != '^') return base;
+        Deeper d(*this, start);
+        ++i_;
+        uint32_t exponent = unary();
+        need_record(base);
+        need_record(exponent);
+        static const Function *pow = find_function("pow");
+        uint32_t n = make(start, Node::Type::Call);
+        at(n).u.f = pow;
+        at(n).child = base;
+        at(base).next = exponent;
+        return n;
     }
 
     uint32_t primary() {
@@ -567,7 +608,8 @@ private:
         skip();
         bool call = !at_end() && s_[i_] == '(';
         const Function *f = find_function(id);
-        if (const Constant *c = find_constant(id)) {
+        // min and max are constants, and functions where an argument list follows.
+        if (const Constant *c = find_constant(id); c && !(call && f)) {
             if (call) fail(start, "'" + std::string(id) + "' is a constant, not a function");
             uint32_t n = make(start, Node::Type::Constant);
             at(n).u.c = c;
@@ -594,7 +636,7 @@ private:
         uint32_t a = comparison();
         need_record(a);
         at(n).child = a;
-        if (f->shape == Shape::Binary) {
+        if (two_arguments(*f)) {
             expect(',', "between the two arguments of " + std::string(id));
             uint32_t b = comparison();
             need_record(b);
@@ -608,7 +650,7 @@ private:
         skip();
         if (!at_end() && s_[i_] == ',')
             fail(i_, std::string(id) + "() takes " +
-                         (f->shape == Shape::Unary || f->shape == Shape::IntUnary ? "one argument" : "two arguments"));
+                         (f->shape == Shape::Shift || two_arguments(*f) ? "two arguments" : "one argument"));
         expect(')', "to close the arguments of " + std::string(id));
         return n;
     }
@@ -895,8 +937,265 @@ private:
         }
     }
 
+    // One traced library call inside a composition; the steps inside it where
+    // it is elementary and --steps is on.
+    zelo_t lib(const char *fn, zelo_t (*f)(zelo_t), zelo_t a, long double local) {
+        std::optional<StepRecorder> steps;
+        if (steps_ && has_inner_steps(fn)) steps.emplace(pending_steps_);
+        zelo_t r = f(a);
+        steps.reset();
+        return record_call(fn, r, {a}, 0, local).rec;
+    }
+    zelo_t lib(const char *fn, zelo_t (*f)(zelo_t, zelo_t), zelo_t a, zelo_t b, long double local) {
+        std::optional<StepRecorder> steps;
+        if (steps_ && has_inner_steps(fn)) steps.emplace(pending_steps_);
+        zelo_t r = f(a, b);
+        steps.reset();
+        return record_call(fn, r, {a, b}, 0, local).rec;
+    }
+    bool test(const char *fn, int (*f)(zelo_t, zelo_t), zelo_t a, zelo_t b) {
+        return int_value(fn, {a, b}, f(a, b), 0).ival != 0;
+    }
+    bool test(const char *fn, int (*f)(zelo_t), zelo_t a) { return int_value(fn, {a}, f(a), 0).ival != 0; }
+    zelo_t integer(int k) {
+        zelo_t z{};
+        zelo_init_i(&z, k);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_init_i";
+            t.args = {std::to_string(k)};
+            t.result = z;
+            t.local_ref = k;
+            t.has_local_ref = true;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t mask(int32_t mant, uint16_t iwl) {
+        zelo_t z{};
+        zelo_init_mask(&z, mant, iwl);
+        if (trace_) {
+            char b[32];
+            std::snprintf(b, sizeof b, "0x%08x", uint32_t(mant));
+            TraceCall t;
+            t.function = "zelo_init_mask";
+            t.args = {b, std::to_string(iwl)};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t named(const char *fn, zelo_t z) {
+        if (trace_) {
+            TraceCall t;
+            t.function = fn;
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    // The error set of from added to z's (zelo_errmergeset), or one bit (zelo_erraddset).
+    zelo_t merged(zelo_t z, zelo_t from) {
+        zelo_errmergeset(&z, from);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_errmergeset";
+            t.args = {"&z", record_text(from)};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t with_bit(zelo_t z, uint16_t bit, const char *name) {
+        zelo_erraddset(&z, bit);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_erraddset";
+            t.args = {"&z", name};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+
+    // |x| as a comparable record: zelo_abs keeps mantissa -2^31, whose true
+    // magnitude 2^iwl is {2^30, iwl + 1} below word length 31 and saturates
+    // (OVERFLOW) at 31.
+    zelo_t magnitude(zelo_t x) {
+        zelo_t a = lib("zelo_abs", zelo_abs, x, std::fabs(record_value(x)));
+        if (!test("zelo_sign", zelo_sign, a)) return a;
+        if (a.iwl < 31) return merged(mask(0x40000000, uint16_t(a.iwl + 1)), a);
+        return merged(with_bit(named("zelo_max", zelo_max), ZELO_ERR_OVERFLOW, "ZELO_ERR_OVERFLOW"), a);
+    }
+
+    // r * 2^k exactly, k added to the word length: zelo_max with OVERFLOW
+    // beyond word length 31, the mantissa shifted right below 0.
+    zelo_t scaled(zelo_t r, long k) {
+        long w = long(r.iwl) + k;
+        if (w > 31) return merged(with_bit(named("zelo_max", zelo_max), ZELO_ERR_OVERFLOW, "ZELO_ERR_OVERFLOW"), r);
+        if (w >= 0) return merged(mask(r.mant, uint16_t(w)), r);
+        zelo_t z = merged(mask(r.mant, 0), r);
+        int n = int(std::min(-w, 31L));
+        return record_call("zelo_shr", zelo_shr(z, n), {z}, 0, std::ldexp(record_value(z), -n), {std::to_string(n)}).rec;
+    }
+
+    // |x| = u * 2^e exactly, u in [1, 2) at word length 1 with x's error set
+    // (x not 0). The magnitude in units of the last place is the mantissa's
+    // as unsigned (2^31 for mantissa -2^31, which zelo_abs keeps).
+    struct Unit {
+        zelo_t u;
+        long e;
+    };
+    Unit unit(zelo_t x) {
+        zelo_t a = lib("zelo_abs", zelo_abs, x, std::fabs(record_value(x)));
+        uint32_t mant = uint32_t(a.mant);
+        int bits = 32 - __builtin_clz(mant);
+        uint32_t top = bits == 32 ? mant >> 1 : mant << (31 - bits); // exact: only 2^31 has 32 bits
+        return {merged(mask(int32_t(top), 1), a), long(a.iwl) - 32 + bits};
+    }
+
+    // s / l for |s| <= |l|, l not 0, as the quotient of their units scaled by
+    // the difference of their exponents: every bit of both takes part,
+    // whatever their word lengths.
+    zelo_t ratio(zelo_t s, zelo_t l) {
+        if (test("zelo_eq", zelo_eq, s, named("zelo_0", zelo_0))) return merged(s, l);
+        Unit us = unit(s), ul = unit(l);
+        zelo_t q = lib("zelo_div", zelo_div, us.u, ul.u, record_value(us.u) / record_value(ul.u));
+        q = scaled(q, us.e - ul.e);
+        if (test("zelo_sign", zelo_sign, s) != test("zelo_sign", zelo_sign, l))
+            q = lib("zelo_neg", zelo_neg, q, -record_value(q));
+        return q;
+    }
+
+    // The functions composed of library calls; x and y are the arguments
+    // (x alone for one). Every call shows in the trace.
+    Value composed(const Function &f, const Value &x, const Value &y) {
+        long double xv = record_value(x.rec);
+        Value v;
+        switch (f.composition) {
+            case Composition::Min:
+            case Composition::Max: {
+                // The smaller (larger) value, x on a tie; both error sets.
+                bool other = f.composition == Composition::Min ? test("zelo_lss", zelo_lss, y.rec, x.rec)
+                                                               : test("zelo_gtr", zelo_gtr, y.rec, x.rec);
+                v.rec = merged(other ? y.rec : x.rec, other ? x.rec : y.rec);
+                v.ref = f.composition == Composition::Min ? std::fmin(x.ref, y.ref) : std::fmax(x.ref, y.ref);
+                return v;
+            }
+            case Composition::Atan2: {
+                // atan2(y, x), the arguments here x = y of the call and y = x:
+                // the quotient of the smaller magnitude by the larger, so that it
+                // cannot overflow (ratio()), then the quadrant.
+                zelo_t num = x.rec, den = y.rec;
+                zelo_t an = magnitude(num), ad = magnitude(den);
+                zelo_t zero = named("zelo_0", zelo_0);
+                v.ref = std::atan2(x.ref, y.ref);
+                if (test("zelo_eq", zelo_eq, an, zero) && test("zelo_eq", zelo_eq, ad, zero)) {
+                    // No angle: 0 with DOMAIN.
+                    v.rec = with_bit(merged(den, num), ZELO_ERR_DOMAIN, "ZELO_ERR_DOMAIN");
+                    v.ref = NAN;
+                    return v;
+                }
+                if (test("zelo_leq", zelo_leq, an, ad)) {
+                    zelo_t q = ratio(num, den);
+                    zelo_t t = lib("zelo_atan", zelo_atan, q, std::atan(record_value(q)));
+                    if (test("zelo_lss", zelo_lss, den, zero)) {
+                        zelo_t pi = named("zelo_pi", zelo_pi);
+                        long double tv = record_value(t), pv = record_value(pi);
+                        t = test("zelo_geq", zelo_geq, num, zero) ? lib("zelo_add", zelo_add, t, pi, tv + pv)
+                                                                 : lib("zelo_sub", zelo_sub, t, pi, tv - pv);
+                    }
+                    v.rec = t;
+                    return v;
+                }
+                zelo_t q = ratio(den, num);
+                zelo_t t = lib("zelo_atan", zelo_atan, q, std::atan(record_value(q)));
+                // pi/2, truncated at word length 1
+                zelo_t half_pi = mask(0x6487ed51, 1);
+                if (test("zelo_lss", zelo_lss, num, zero)) half_pi = lib("zelo_neg", zelo_neg, half_pi, -record_value(half_pi));
+                v.rec = lib("zelo_sub", zelo_sub, half_pi, t, record_value(half_pi) - record_value(t));
+                return v;
+            }
+            case Composition::Hypot: {
+                // m * sqrt(1 + (n/m)^2) with m the larger magnitude and n the
+                // smaller, both as units (unit()) so that no square overflows
+                // or vanishes and every product is of values near 1; one
+                // Newton step t = (t + s/t) / 2 on the square root's 16 bits.
+                zelo_t m = magnitude(x.rec), n = magnitude(y.rec);
+                v.ref = std::hypot(x.ref, y.ref);
+                if (test("zelo_lss", zelo_lss, m, n)) std::swap(m, n);
+                if (test("zelo_eq", zelo_eq, m, named("zelo_0", zelo_0))) {
+                    v.rec = merged(m, n);
+                    return v;
+                }
+                Unit um = unit(m);
+                zelo_t q = merged(n, m);
+                if (!test("zelo_eq", zelo_eq, n, named("zelo_0", zelo_0))) {
+                    Unit un = unit(n);
+                    q = lib("zelo_div", zelo_div, un.u, um.u, record_value(un.u) / record_value(um.u));
+                    q = scaled(q, un.e - um.e);
+                }
+                long double qv = record_value(q);
+                zelo_t q2 = lib("zelo_mul", zelo_mul, q, q, qv * qv);
+                zelo_t sum = lib("zelo_add", zelo_add, named("zelo_1", zelo_1), q2, 1 + record_value(q2));
+                long double sv = record_value(sum);
+                zelo_t t = lib("zelo_sqrt", zelo_sqrt, sum, std::sqrt(sv));
+                zelo_t st = lib("zelo_div", zelo_div, sum, t, sv / record_value(t));
+                zelo_t tt = lib("zelo_add", zelo_add, t, st, record_value(t) + record_value(st));
+                t = lib("zelo_div", zelo_div, tt, integer(2), record_value(tt) / 2);
+                zelo_t r = lib("zelo_mul", zelo_mul, um.u, t, record_value(um.u) * record_value(t));
+                v.rec = scaled(r, um.e);
+                return v;
+            }
+            case Composition::Exp2: {
+                // 2^x = 2^f * 2^k with k = floor(x) and f = x - k in [0, 1):
+                // pow(2, f), then scaled by 2^k exactly.
+                v.ref = std::exp2(x.ref);
+                zelo_t k = lib("zelo_floor", zelo_floor, x.rec, std::floor(xv));
+                zelo_t fr = lib("zelo_sub", zelo_sub, x.rec, k, xv - record_value(k));
+                zelo_t r = lib("zelo_pow", zelo_pow, integer(2), fr, std::pow(2.0L, record_value(fr)));
+                v.rec = scaled(r, zelo_tol(k));
+                return v;
+            }
+            case Composition::Cbrt: {
+                // The real cube root, 0 for 0: |x| = m * 8^k exactly with m in
+                // [1, 8), pow(m, 1/3) in [1, 2), one Newton step
+                // r = (2r + m/r^2) / 3, scaled by 2^k, the sign of x.
+                v.ref = std::cbrt(x.ref);
+                if (test("zelo_eq", zelo_eq, x.rec, named("zelo_0", zelo_0))) {
+                    v.rec = x.rec;
+                    return v;
+                }
+                Unit a = unit(x.rec);
+                long k = (a.e >= 0 ? a.e : a.e - 2) / 3; // floor(e / 3)
+                zelo_t m = mask(a.u.mant, uint16_t(1 + a.e - 3 * k));
+                m = merged(m, a.u);
+                zelo_t third = lib("zelo_div", zelo_div, named("zelo_1", zelo_1), integer(3), 1.0L / 3);
+                long double mv = record_value(m);
+                zelo_t r = lib("zelo_pow", zelo_pow, m, third, std::pow(mv, record_value(third)));
+                long double rv = record_value(r);
+                zelo_t r2 = lib("zelo_mul", zelo_mul, r, r, rv * rv);
+                zelo_t q = lib("zelo_div", zelo_div, m, r2, mv / record_value(r2));
+                zelo_t rr = lib("zelo_add", zelo_add, r, r, 2 * rv);
+                zelo_t s3 = lib("zelo_add", zelo_add, rr, q, record_value(rr) + record_value(q));
+                r = lib("zelo_div", zelo_div, s3, integer(3), record_value(s3) / 3);
+                r = scaled(r, k);
+                if (test("zelo_sign", zelo_sign, x.rec)) r = lib("zelo_neg", zelo_neg, r, -record_value(r));
+                v.rec = r;
+                return v;
+            }
+            case Composition::None: break;
+        }
+        return v;
+    }
+
     Value call(const Node &n) {
         const Function *f = n.u.f;
+        if (f->shape == Shape::Composed) {
+            Value a = eval(n.child);
+            if (f->arity == 1) return composed(*f, a, a);
+            return composed(*f, a, eval(tree_[n.child].next));
+        }
         Value a = eval(n.child);
         long double x = record_value(a.rec);
         bool inner = steps_ && has_inner_steps(f->library);
@@ -927,6 +1226,7 @@ private:
             }
             case Shape::IntUnary:
                 return int_value(f->library, {a.rec}, f->row->i_r(a.rec), f->row->ref(a.ref));
+            case Shape::Composed: break; // above
         }
         return {};
     }
@@ -964,13 +1264,17 @@ const std::vector<FunctionInfo> &function_table() {
         std::vector<FunctionInfo> t;
         using RS = zelo_registry::Shape;
         for (const auto &f : functions()) {
+            if (f.shape == Shape::Composed) {
+                t.push_back({f.name, f.args, f.library, "", true});
+                continue;
+            }
             RS shape = f.row->shape;
             const char *note = shape == RS::R_RP  ? " (integer part toward zero)"
                                : shape == RS::P_P  ? " (normalize a copy)"
                                : shape == RS::R_RI ? " (n an integer literal)"
                                : shape == RS::I_R  ? " (an int, top level only)"
                                                    : "";
-            t.push_back({f.name, f.args, f.library, note});
+            t.push_back({f.name, f.args, f.library, note, false});
         }
         return t;
     }();

@@ -178,12 +178,14 @@ bool has_inner_steps(std::string_view library_name);
 void remember(Session &s, const Parsed &p, const Value &v);
 
 // The functions by name, for --help: name, argument list, what it calls and
-// a note on how it reads ("" or "(an int, top level only)").
+// a note on how it reads ("" or "(an int, top level only)"); composed ones
+// make several library calls (calls names them).
 struct FunctionInfo {
     const char *name;
     const char *args;
     const char *calls;
     const char *note;
+    bool composed;
 };
 const std::vector<FunctionInfo> &function_table();
 

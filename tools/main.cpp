@@ -82,10 +82,14 @@ Expressions
               == != < <= > >=           zelo_eq, zelo_neq, zelo_lss, zelo_leq,
                                         zelo_gtr, zelo_geq: the result is 0 or 1
                                         and can only be the whole expression
+              x ^ y                     zelo_pow (x^y = e^(y ln x): a negative
+                                        base gives DOMAIN)
               ( )                       grouping
-  precedence  unary minus, then * /, then + -, then comparisons; binary
-              operators group from the left
-  nesting     parentheses, function calls and unary minus nest at most
+  precedence  ^, then unary minus, then * /, then + -, then comparisons;
+              ^ groups from the right (2^3^2 is 2^9) and binds tighter than
+              a unary minus on its left (-2^2 is -4, 2^-1 is 0.5); the
+              other binary operators group from the left
+  nesting     parentheses, function calls, unary minus and ^ nest at most
               %d levels deep; chains such as 1+1+...+1 have no limit
   variables   x = 1.5                   assigns the result to x (a name that
                                         is not a function or constant)
@@ -94,6 +98,27 @@ Expressions
               the lines of standard input
   functions   each one library call:
 %s
+  composed    several library calls each, every one of them in the trace;
+              error sets travel from the arguments to the result:
+              atan2(y, x)   the angle of (x, y) in -pi ... pi: zelo_atan of the
+                            smaller magnitude over the larger (zelo_div),
+                            then pi (zelo_pi) or pi/2 added or subtracted by
+                            quadrant; atan2(0, 0) is 0 with DOMAIN
+              hypot(x, y)   sqrt(x*x + y*y) as m * sqrt(1 + (n/m)^2), m the
+                            larger magnitude and n the smaller, the root
+                            (zelo_sqrt) refined by one Newton step: no square
+                            overflows or vanishes; OVERFLOW only where the
+                            result does not fit
+              exp2(x)       2^x: zelo_pow(2, x - floor(x)), then floor(x)
+                            added to its word length (exact); zelo_max with
+                            OVERFLOW from 2^31 on, 0 below 2^-31
+              cbrt(x)       the real cube root (negative for negative x, 0
+                            for 0): |x| = m * 8^k exactly with m in [1, 8),
+                            zelo_pow(m, 1/3), one Newton step, scaled by 2^k
+              min(x, y)     the smaller value through zelo_lss (the larger
+              max(x, y)     through zelo_gtr), x on a tie, with both error
+                            sets (zelo_errmergeset); without an argument
+                            list min and max are the constants
 Error bits: OVERFLOW (1) the result saturated, UNDERFLOW (2) it was flushed to
 zero, DOMAIN (4) division by zero or an argument outside the domain. Bits travel
 from operands to results.
@@ -118,6 +143,7 @@ Examples
 std::string functions_help() {
     std::string s;
     for (const auto &f : zelo_calc::function_table()) {
+        if (f.composed) continue; // listed with their rules
         std::string sig = std::string(f.name) + "(" + f.args + ")";
         std::string line = "              " + sig;
         line.resize(40, ' ');
