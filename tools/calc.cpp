@@ -1281,6 +1281,12 @@ const std::vector<FunctionInfo> &function_table() {
     return table;
 }
 
+std::vector<std::string_view> constant_names() {
+    std::vector<std::string_view> v;
+    for (const auto &c : kConstants) v.push_back(c.name);
+    return v;
+}
+
 std::string err_names(unsigned err) { return zelo::error_names(err); }
 
 std::string record_text(zelo_t z) {

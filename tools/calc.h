@@ -189,6 +189,9 @@ struct FunctionInfo {
 };
 const std::vector<FunctionInfo> &function_table();
 
+// The names of the constants: "pi", "min", "max".
+std::vector<std::string_view> constant_names();
+
 // "OVERFLOW|DOMAIN", or "none".
 std::string err_names(unsigned err);
 // "{0x35daa900, 1, 0}"

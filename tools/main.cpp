@@ -4,12 +4,17 @@
 #include "calc.h"
 #include "report.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef ZELO_CALC_LIBEDIT
 #include <editline/readline.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +36,11 @@ inputs, and the absolute error between the two (also in units of the result's
 last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read
 one per line from standard input; empty lines and lines starting with '#' are
 skipped. When standard input is a terminal there is a
-prompt, with line editing and history where zelo-calc was built with libedit.
+prompt: Ctrl-C abandons the line being typed, Ctrl-D ends the input. Where
+zelo-calc was built with libedit the prompt has line editing, Tab completion
+of function names, constants and variables, and a history of 1000 lines kept
+from one session to the next in $XDG_STATE_HOME/zelo/history, or
+~/.zelo_history where XDG_STATE_HOME is not set.
 
 Options
   -t, --trace        print every library call of the evaluation, with its
@@ -312,29 +321,141 @@ bool run_one(const Options &o, zelo_calc::Session &session, const std::string &w
     }
 }
 
+// Set by Ctrl-C at the prompt: the line being typed is abandoned.
+volatile sig_atomic_t g_interrupted = 0;
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
+
+#ifdef ZELO_CALC_LIBEDIT
+// The names Tab completes: functions (with their '('), constants, ans and
+// the session's variables.
+const zelo_calc::Session *g_session = nullptr;
+
+std::vector<std::string> completion_names() {
+    std::vector<std::string> v;
+    for (const auto &f : zelo_calc::function_table()) {
+        std::string n = f.name;
+        // min and max are constants too: no '(' for them.
+        v.push_back(n == "min" || n == "max" ? n : n + "(");
+    }
+    for (std::string_view c : zelo_calc::constant_names()) {
+        if (std::find(v.begin(), v.end(), std::string(c)) == v.end()) v.emplace_back(c);
+    }
+    if (g_session) {
+        if (g_session->ans) v.emplace_back("ans");
+        for (const auto &[name, value] : g_session->vars) v.push_back(name);
+    }
+    return v;
+}
+
+extern "C" char *complete_name(const char *text, int state) {
+    static std::vector<std::string> names;
+    static size_t next = 0;
+    if (state == 0) {
+        names = completion_names();
+        next = 0;
+    }
+    size_t len = std::strlen(text);
+    while (next < names.size()) {
+        const std::string &n = names[next++];
+        if (n.compare(0, len, text) == 0) return strdup(n.c_str());
+    }
+    return nullptr;
+}
+
+extern "C" char **complete(const char *text, int, int) {
+    rl_attempted_completion_over = 1; // names only, never file names
+    return rl_completion_matches(text, complete_name);
+}
+
+// Where the prompt keeps its history: $XDG_STATE_HOME/zelo/history when
+// XDG_STATE_HOME is set, else ~/.zelo_history; empty without either.
+std::string history_path() {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        std::string dir = std::string(state) + "/zelo";
+        mkdir(state, 0700);
+        mkdir(dir.c_str(), 0700);
+        return dir + "/history";
+    }
+    const char *home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.zelo_history";
+    return "";
+}
+
+// A key from the terminal for libedit; Ctrl-C empties the line and ends it.
+extern "C" int read_key(FILE *f) {
+    for (;;) {
+        unsigned char c = 0;
+        ssize_t n = read(fileno(f), &c, 1);
+        if (n == 1) return c;
+        if (n == 0) return EOF;
+        if (errno != EINTR) return EOF;
+        if (g_interrupted) {
+            std::fputs("^C", rl_outstream);
+            rl_replace_line("", 0);
+            return '\n';
+        }
+    }
+}
+#endif
+
 // Lines of standard input: through libedit when it is built in and standard
-// input is a terminal, else plain reads (a prompt only on a terminal).
+// input is a terminal, else plain reads (a prompt only on a terminal). At a
+// terminal, Ctrl-C abandons the line being typed and Ctrl-D ends the input.
 class LineReader {
 public:
-    LineReader(bool prompt, bool edit) : prompt_(prompt), edit_(edit) {
+    static constexpr size_t kHistoryLines = 1000;
+
+    LineReader(bool prompt, bool edit, const zelo_calc::Session &session) : prompt_(prompt), edit_(edit) {
+        if (isatty(0)) {
+            // Without SA_RESTART, so that the read in progress returns.
+            struct sigaction sa {};
+            sa.sa_handler = on_interrupt;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, nullptr);
+        }
 #ifdef ZELO_CALC_LIBEDIT
         if (edit_) {
+            g_session = &session;
             rl_readline_name = "zelo-calc";
             // The prompt and the edited line go where the results go only on a terminal.
             rl_outstream = isatty(1) ? stdout : stderr;
+            rl_catch_signals = 0;
+            rl_getc_function = read_key;
+            rl_attempted_completion_function = complete;
+            rl_basic_word_break_characters = " \t\n(){},+-*/^<>=!";
+            rl_completion_append_character = '\0';
             using_history();
+            stifle_history(int(kHistoryLines));
+            history_ = history_path();
+            if (!history_.empty()) read_history(history_.c_str());
         }
+#else
+        (void)session;
 #endif
     }
 
+    // The next line; false at the end of the input. A line abandoned with
+    // Ctrl-C sets interrupted() and comes back empty.
     bool next(std::string &line) {
+        g_interrupted = 0;
+        interrupted_ = false;
 #ifdef ZELO_CALC_LIBEDIT
         if (edit_) {
             char *l = readline(kPrompt);
+            if (g_interrupted) {
+                interrupted_ = true;
+                std::free(l);
+                line.clear();
+                return true;
+            }
             if (!l) return false;
             line = l;
             std::free(l);
-            if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+            if (line.find_first_not_of(" \t") != std::string::npos) {
+                add_history(line.c_str());
+                save_history();
+            }
             return true;
         }
 #endif
@@ -342,8 +463,19 @@ public:
             std::fputs(kPrompt, stdout);
             std::fflush(stdout);
         }
-        return read_line(line);
+        bool got = read_line(line);
+        if (!got && g_interrupted && ferror(stdin)) {
+            // The terminal dropped the line typed; a fresh prompt follows.
+            clearerr(stdin);
+            interrupted_ = true;
+            line.clear();
+            std::fputs("\n", prompt_ ? stdout : stderr);
+            return true;
+        }
+        return got;
     }
+
+    bool interrupted() const { return interrupted_; }
 
     // The line that the last next() could not hold, if any: its length so far.
     size_t dropped() const { return dropped_; }
@@ -351,7 +483,20 @@ public:
 private:
     static constexpr const char *kPrompt = "zelo> ";
     bool prompt_, edit_;
+    bool interrupted_ = false;
     size_t dropped_ = 0;
+    std::string history_; // the history file, or empty
+
+    // The whole history after each line, readable by its owner only, so that
+    // a session that is killed keeps it and the next one starts from it.
+    void save_history() {
+#ifdef ZELO_CALC_LIBEDIT
+        if (history_.empty()) return;
+        mode_t old = umask(077);
+        write_history(history_.c_str());
+        umask(old);
+#endif
+    }
 
     // One line of standard input without its '\n'; the last line may lack it.
     // A line too long for memory is read to its end and dropped (dropped()).
@@ -396,10 +541,11 @@ int main(int argc, char **argv) {
     FILE *banner = interactive ? stdout : edit ? stderr : nullptr;
     if (banner && !o.json)
         std::fputs("zelo-calc: one expression per line; --help for the language, Ctrl-D to end\n", banner);
-    LineReader reader(interactive, edit);
+    LineReader reader(interactive, edit, session);
     std::string line;
     long lineno = 0;
     while (reader.next(line)) {
+        if (reader.interrupted()) continue;
         ++lineno;
         if (reader.dropped()) {
             out_of_memory(o, "line " + std::to_string(lineno), reader.dropped(), 0);
