@@ -769,6 +769,7 @@ private:
     }
 
     Value eval(uint32_t idx) {
+        if (evaluation_interrupted) throw Interrupted{};
         const Node &n = tree_[idx];
         switch (n.type) {
             case Node::Type::Number: return number(idx);

@@ -6,6 +6,7 @@
 
 #include <zelo.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -158,6 +159,11 @@ struct Value {
 
 // How many literals that did not survive a Value lists by name.
 inline constexpr size_t kMaxConversionsShown = 8;
+
+// Set (from a signal handler) to stop the evaluation in progress, which then
+// throws Interrupted; the caller clears it.
+inline volatile std::sig_atomic_t evaluation_interrupted = 0;
+struct Interrupted {};
 
 // Receives each library call of an evaluation as it is made.
 using TraceSink = std::function<void(const TraceCall &)>;

@@ -36,7 +36,8 @@ inputs, and the absolute error between the two (also in units of the result's
 last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read
 one per line from standard input; empty lines and lines starting with '#' are
 skipped. When standard input is a terminal there is a
-prompt: Ctrl-C abandons the line being typed, Ctrl-D ends the input. Where
+prompt: Ctrl-C abandons the line being typed (or stops the evaluation in
+progress, with a one-line error), Ctrl-D ends the input. Where
 zelo-calc was built with libedit the prompt has line editing, Tab completion
 of function names, constants and variables, and a history of 1000 lines kept
 from one session to the next in $XDG_STATE_HOME/zelo/history, or
@@ -295,11 +296,10 @@ bool evaluate_one(const Options &o, zelo_calc::Session &session, const std::stri
     return true;
 }
 
-// The one-line error of an expression or line that memory could not hold; in
-// --json, the line of the report it interrupted is closed as an error object.
-void out_of_memory(const Options &o, const std::string &where, size_t bytes, int json_open) {
-    std::string what = "out of memory for this " + std::to_string(bytes) + "-byte " +
-                       (where.rfind("line", 0) == 0 ? "line" : "expression");
+// The one-line error of an expression or line that was not evaluated to its
+// end (memory ran out, Ctrl-C); in --json, the line of the report it
+// interrupted is closed as an error object.
+void abandoned(const Options &o, const std::string &where, const std::string &what, int json_open) {
     std::fprintf(stderr, "zelo-calc: %s: error: %s\n", where.c_str(), what.c_str());
     if (o.json) {
         std::string tail = std::string(json_open == 2 ? "]" : "") + (json_open ? "" : "{\"expression\": null") +
@@ -310,20 +310,34 @@ void out_of_memory(const Options &o, const std::string &where, size_t bytes, int
     std::fflush(stdout);
 }
 
+void out_of_memory(const Options &o, const std::string &where, size_t bytes, int json_open) {
+    abandoned(o, where,
+              "out of memory for this " + std::to_string(bytes) + "-byte " +
+                  (where.rfind("line", 0) == 0 ? "line" : "expression"),
+              json_open);
+}
+
 bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
              bool &printed) {
     int json_open = 0; // 1: a JSON object is open; 2: its trace array too
+    zelo_calc::evaluation_interrupted = 0;
     try {
         return evaluate_one(o, session, where, expr, printed, json_open);
     } catch (const std::bad_alloc &) {
         out_of_memory(o, where, expr.size(), o.json ? json_open : 0);
-        return false;
+    } catch (const zelo_calc::Interrupted &) {
+        abandoned(o, where, "interrupted (Ctrl-C)", o.json ? json_open : 0);
     }
+    return false;
 }
 
-// Set by Ctrl-C at the prompt: the line being typed is abandoned.
+// Set by Ctrl-C at a terminal: the line being typed is abandoned, the
+// evaluation in progress stopped.
 volatile sig_atomic_t g_interrupted = 0;
-extern "C" void on_interrupt(int) { g_interrupted = 1; }
+extern "C" void on_interrupt(int) {
+    g_interrupted = 1;
+    zelo_calc::evaluation_interrupted = 1;
+}
 
 #ifdef ZELO_CALC_LIBEDIT
 // The names Tab completes: functions (with their '('), constants, ans and

@@ -582,6 +582,18 @@ TEST(Calc, NestingLimitAndLongChains) {
     EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, 7.0L);
 }
 
+// Ctrl-C at a terminal sets the flag; the evaluation in progress stops.
+TEST(Calc, EvaluationStopsWhenInterrupted) {
+    zelo_calc::Parsed p = zelo_calc::parse("1 + 2 * 3");
+    ASSERT_TRUE(p.root);
+    zelo_calc::evaluation_interrupted = 1;
+    std::vector<zelo_calc::TraceCall> trace;
+    EXPECT_THROW(zelo_calc::evaluate(*p.root, &trace), zelo_calc::Interrupted);
+    EXPECT_TRUE(trace.empty());
+    zelo_calc::evaluation_interrupted = 0;
+    EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, 7.0L);
+}
+
 // Variables and ans come from the session; an assignment stores its result.
 TEST(Calc, VariablesAndAns) {
     zelo_calc::Session s;
