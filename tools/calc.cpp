@@ -5,27 +5,36 @@
 
 #include "core/steps.h"   // the instrumented library's step hook
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <system_error>
 
 namespace zelo_calc {
 
-// Shape of a named function.
-enum class Shape { Unary, Binary, Shift, IntUnary };
+// Shape of a named function: a registry row's, or a composition of library
+// calls (the evaluator's composed()).
+enum class Shape { Unary, Binary, Shift, IntUnary, Composed };
 
-// A named function of the language: a registry row with a zelo-calc name.
+// The functions that zelo-calc composes of several library calls.
+enum class Composition { None, Atan2, Hypot, Exp2, Cbrt, Min, Max };
+
+// A named function of the language: a registry row with a zelo-calc name, or
+// a composition.
 struct Function {
     const char *name;
     Shape shape;
-    const char *library; // the library call the trace names
+    const char *library; // the library call the trace names; for a composition, the calls it makes
     const char *args;
     const zelo_registry::Function *row;
+    Composition composition = Composition::None;
+    int arity = 1;
 };
+
+bool two_arguments(const Function &f) { return f.shape == Shape::Binary || f.arity == 2; }
 
 struct Constant {
     const char *name;
@@ -55,8 +64,20 @@ const std::vector<Function> &functions() {
                           : f.shape == RS::I_R  ? Shape::IntUnary
                                                 : Shape::Unary; // R_R, R_RP, P_P
             const char *args = shape == Shape::Binary ? "x, y" : shape == Shape::Shift ? "x, n" : "x";
-            v.push_back({f.calc, shape, libraries[i].c_str(), args, &f});
+            v.push_back({f.calc, shape, libraries[i].c_str(), args, &f, Composition::None,
+                         shape == Shape::Binary ? 2 : 1});
         }
+        // Functions people expect of a calculator, composed of the library's.
+        v.push_back({"atan2", Shape::Composed, "zelo_abs, zelo_div, zelo_atan, zelo_add/sub of pi or pi/2", "y, x",
+                     nullptr, Composition::Atan2, 2});
+        v.push_back({"hypot", Shape::Composed, "zelo_abs, zelo_div, zelo_mul, zelo_add, zelo_sqrt", "x, y", nullptr,
+                     Composition::Hypot, 2});
+        v.push_back({"exp2", Shape::Composed, "zelo_floor, zelo_pow(2, x - floor), zelo_mul/div by 2^floor", "x",
+                     nullptr, Composition::Exp2, 1});
+        v.push_back({"cbrt", Shape::Composed, "zelo_abs, zelo_pow(|x|, 1/3), zelo_neg", "x", nullptr,
+                     Composition::Cbrt, 1});
+        v.push_back({"min", Shape::Composed, "zelo_lss, zelo_errmergeset", "x, y", nullptr, Composition::Min, 2});
+        v.push_back({"max", Shape::Composed, "zelo_gtr, zelo_errmergeset", "x, y", nullptr, Composition::Max, 2});
         return v;
     }();
     return table;
@@ -104,7 +125,7 @@ bool is_ident(char c) { return is_ident_start(c) || is_digit(c); }
 // The parts of a number literal as typed: value = int.frac * base^exp, with
 // base 10 (decimal exponent) or 2 (hexadecimal, binary exponent).
 struct NumberText {
-    std::string text;
+    std::string_view text;
     bool integer = true;
     bool hex = false;
     std::string_view int_digits, frac_digits;
@@ -190,16 +211,67 @@ bool large_magnitude(const NumberText &t) {
     return c.point > 0;
 }
 
+// Why a literal stopped short of its end.
+enum class ScanError { None, HexWithoutDigits, ExponentWithoutDigits, TrailingCharacter };
+
+// Scans the literal at s[i] (a digit, or '.' and a digit) up to an '@' or
+// whatever follows it; i is left after it, or where the error lies.
+ScanError scan_literal(std::string_view s, size_t &i, NumberText &t) {
+    size_t start = i;
+    auto at_end = [&] { return i >= s.size(); };
+    auto digits_while = [&](bool (*pred)(char)) {
+        size_t from = i;
+        while (!at_end() && pred(s[i])) ++i;
+        return s.substr(from, i - from);
+    };
+    bool (*digit)(char) = is_digit;
+    if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        t.hex = true;
+        digit = is_hex;
+        i += 2;
+    }
+    t.int_digits = digits_while(digit);
+    if (!at_end() && s[i] == '.') {
+        t.integer = false;
+        ++i;
+        t.frac_digits = digits_while(digit);
+    }
+    if (t.hex && t.int_digits.empty() && t.frac_digits.empty()) {
+        i = start;
+        return ScanError::HexWithoutDigits;
+    }
+    char exp_mark = t.hex ? 'p' : 'e';
+    if (!at_end() && (s[i] == exp_mark || s[i] == exp_mark - 32)) {
+        t.integer = false;
+        ++i;
+        bool neg = false;
+        if (!at_end() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+        if (at_end() || !is_digit(s[i])) return ScanError::ExponentWithoutDigits;
+        // Digits of an exponent, clamped far beyond any record's range.
+        long long e = 0;
+        while (!at_end() && is_digit(s[i])) {
+            if (e < 1000000000000LL) e = e * 10 + (s[i] - '0');
+            ++i;
+        }
+        t.exp = neg ? -e : e;
+    }
+    if (!at_end() && (is_ident(s[i]) || s[i] == '.')) return ScanError::TrailingCharacter;
+    t.text = s.substr(start, i - start);
+    return ScanError::None;
+}
+
 struct Failure {
     ParseError e;
 };
 
 class Parser {
 public:
-    Parser(std::string_view s, const Session *session) : s_(s), session_(session) {}
+    Parser(std::string_view s, const Session *session)
+        : tree_(std::make_unique<Tree>(s)), s_(tree_->source()), session_(session) {}
 
     Parsed top() {
         Parsed p;
+        if (s_.size() >= Node::kNone) fail(0, "the expression is longer than " + std::to_string(Node::kNone - 1) + " bytes");
         skip();
         if (at_end()) fail(0, "empty expression");
         size_t start = i_;
@@ -217,7 +289,7 @@ public:
                 i_ = start;
             }
         }
-        NodePtr n = comparison();
+        uint32_t n = comparison();
         skip();
         if (!at_end()) {
             char c = s_[i_];
@@ -225,12 +297,14 @@ public:
             if (is_compare_start()) fail(i_, "comparisons do not chain; compare two values at a time");
             fail(i_, std::string("expected an operator or the end of the expression, found ") + describe());
         }
-        if (!p.assign.empty()) need_record(*n, "assigned");
-        p.root = std::move(n);
+        if (!p.assign.empty()) need_record(n, "assigned");
+        tree_->set_root(n);
+        p.root = std::move(tree_);
         return p;
     }
 
 private:
+    std::unique_ptr<Tree> tree_;
     std::string_view s_;
     const Session *session_;
     size_t i_ = 0;
@@ -244,7 +318,7 @@ private:
         Deeper(Parser &parser, size_t pos) : p(parser) {
             if (++p.depth_ > kMaxNesting)
                 p.fail(pos, "nested deeper than " + std::to_string(kMaxNesting) +
-                                " levels of parentheses, calls and unary minus");
+                                " levels of parentheses, calls, unary minus and powers");
         }
         ~Deeper() { --p.depth_; }
         Deeper(const Deeper &) = delete;
@@ -276,85 +350,106 @@ private:
         if (id == "ans") fail(pos, "'ans' is the last result; it cannot be assigned");
     }
 
-    template <class T>
-    NodePtr make(size_t pos, T &&alt, Kind kind = Kind::Record) {
-        auto n = std::make_unique<Node>();
-        n->v = std::forward<T>(alt);
-        n->pos = pos;
-        n->kind = kind;
+    Node &at(uint32_t n) { return (*tree_)[n]; }
+
+    uint32_t make(size_t pos, Node::Type type, Kind kind = Kind::Record) {
+        uint32_t n = tree_->add();
+        at(n).type = type;
+        at(n).kind = kind;
+        at(n).pos = uint32_t(pos);
         return n;
     }
 
     // Operands of arithmetic must be records, not the 0/1 of a comparison.
-    void need_record(const Node &n, const char *role = "an operand") {
+    void need_record(uint32_t idx, const char *role = "an operand") {
+        const Node &n = at(idx);
         if (n.kind == Kind::Record) return;
         std::string tail = std::string("; it cannot be ") + role;
-        if (std::holds_alternative<Compare>(n.v)) fail(n.pos, "a comparison yields 0 or 1, not a value" + tail);
-        fail(n.pos, std::string(std::get<Call>(n.v).f->name) + "() yields an int, not a value" + tail);
+        if (n.type == Node::Type::Compare) fail(n.pos, "a comparison yields 0 or 1, not a value" + tail);
+        fail(n.pos, std::string(n.u.f->name) + "() yields an int, not a value" + tail);
     }
 
-    NodePtr comparison() {
+    uint32_t comparison() {
         size_t start = i_;
-        NodePtr left = sum();
+        uint32_t left = sum();
         skip();
         if (!at_end() && s_[i_] == '=' && !is_compare_start()) fail(i_, "'=' is not an operator; write '==' to compare");
         if (!is_compare_start()) return left;
-        std::string op(1, s_[i_]);
-        if (i_ + 1 < s_.size() && s_[i_ + 1] == '=') op += '=';
-        i_ += op.size();
-        NodePtr right = sum();
-        need_record(*left);
-        need_record(*right);
-        size_t end = right->end;
-        auto n = make(start, Compare{op, std::move(left), std::move(right)}, Kind::Int);
-        n->end = end;
+        char c = s_[i_];
+        bool eq = i_ + 1 < s_.size() && s_[i_ + 1] == '=';
+        i_ += eq ? 2 : 1;
+        uint32_t right = sum();
+        need_record(left);
+        need_record(right);
+        uint32_t n = make(start, Node::Type::Compare, Kind::Int);
+        at(n).op = c == '<' && eq ? 'l' : c == '>' && eq ? 'g' : c;
+        at(n).child = left;
+        at(left).next = right;
         return n;
     }
 
-    NodePtr sum() { return chain('+', '-', &Parser::product); }
-    NodePtr product() { return chain('*', '/', &Parser::unary); }
+    uint32_t sum() { return chain('+', '-', &Parser::product); }
+    uint32_t product() { return chain('*', '/', &Parser::unary); }
 
     // One level of binary operators op1 and op2 over operands of the next
     // level, grouped from the left, as one flat list.
-    NodePtr chain(char op1, char op2, NodePtr (Parser::*operand)()) {
+    uint32_t chain(char op1, char op2, uint32_t (Parser::*operand)()) {
         skip();
         size_t start = i_;
-        NodePtr first = (this->*operand)();
+        uint32_t first = (this->*operand)();
         skip();
         if (at_end() || (s_[i_] != op1 && s_[i_] != op2)) return first;
-        need_record(*first);
-        Chain c;
-        c.first = std::move(first);
-        size_t end = 0;
+        need_record(first);
+        uint32_t n = make(start, Node::Type::Chain);
+        at(n).child = first;
+        uint32_t last = first;
         while (!at_end() && (s_[i_] == op1 || s_[i_] == op2)) {
             char op = s_[i_++];
-            NodePtr right = (this->*operand)();
-            need_record(*right);
-            end = right->end;
-            c.rest.emplace_back(op, std::move(right));
+            uint32_t right = (this->*operand)();
+            need_record(right);
+            at(right).op = op;
+            at(last).next = right;
+            last = right;
             skip();
         }
-        auto n = make(start, std::move(c));
-        n->end = end;
         return n;
     }
 
-    NodePtr unary() {
+    uint32_t unary() {
         skip();
         if (!at_end() && s_[i_] == '-') {
             size_t start = i_++;
             Deeper d(*this, start);
-            NodePtr a = unary();
-            need_record(*a);
-            size_t end = a->end;
-            auto n = make(start, Negate{std::move(a)});
-            n->end = end;
+            uint32_t a = unary();
+            need_record(a);
+            uint32_t n = make(start, Node::Type::Negate);
+            at(n).child = a;
             return n;
         }
-        return primary();
+        return power();
     }
 
-    NodePtr primary() {
+    // x ^ y is pow(x, y); it binds tighter than unary minus on its left
+    // (-2^2 is -4) and groups from the right (2^3^2 is 2^9), as in mathematics.
+    uint32_t power() {
+        size_t start = i_;
+        uint32_t base = primary();
+        skip();
+        if (at_end() || s_[i_] != '^') return base;
+        Deeper d(*this, start);
+        ++i_;
+        uint32_t exponent = unary();
+        need_record(base);
+        need_record(exponent);
+        static const Function *pow = find_function("pow");
+        uint32_t n = make(start, Node::Type::Call);
+        at(n).u.f = pow;
+        at(n).child = base;
+        at(base).next = exponent;
+        return n;
+    }
+
+    uint32_t primary() {
         skip();
         if (at_end()) fail(i_, "expected a number, a name, '(' or '{', found the end of the expression");
         char c = s_[i_];
@@ -363,14 +458,13 @@ private:
         if (c == '(') {
             size_t open = i_++;
             Deeper d(*this, open);
-            NodePtr inner = comparison();
+            uint32_t inner = comparison();
             skip();
             if (at_end() || s_[i_] != ')') {
                 if (at_end()) fail(open, "this '(' is never closed");
                 fail(i_, "expected ')', found " + describe());
             }
             ++i_;
-            inner->end = i_;
             return inner;
         }
         if (is_ident_start(c)) return name();
@@ -378,53 +472,17 @@ private:
         fail(i_, "expected a number, a name, '(' or '{', found " + describe());
     }
 
-    // Digits of an exponent, clamped far beyond any record's range.
-    long long exponent_digits() {
-        long long e = 0;
-        while (!at_end() && is_digit(s_[i_])) {
-            if (e < 1000000000000LL) e = e * 10 + (s_[i_] - '0');
-            ++i_;
-        }
-        return e;
-    }
-
     NumberText scan_number() {
         size_t start = i_;
         NumberText t;
-        auto digits_while = [&](bool (*pred)(char)) {
-            size_t from = i_;
-            while (!at_end() && pred(s_[i_])) ++i_;
-            return s_.substr(from, i_ - from);
-        };
-        bool (*digit)(char) = is_digit;
-        if (s_[i_] == '0' && i_ + 1 < s_.size() && (s_[i_ + 1] == 'x' || s_[i_ + 1] == 'X')) {
-            t.hex = true;
-            digit = is_hex;
-            i_ += 2;
-        }
-        t.int_digits = digits_while(digit);
-        if (!at_end() && s_[i_] == '.') {
-            t.integer = false;
-            ++i_;
-            t.frac_digits = digits_while(digit);
-        }
-        if (t.hex && t.int_digits.empty() && t.frac_digits.empty())
-            fail(start, "a hexadecimal number needs digits after 0x");
-        char exp_mark = t.hex ? 'p' : 'e';
-        if (!at_end() && (s_[i_] == exp_mark || s_[i_] == exp_mark - 32)) {
-            t.integer = false;
-            ++i_;
-            bool neg = false;
-            if (!at_end() && (s_[i_] == '+' || s_[i_] == '-')) neg = s_[i_++] == '-';
-            if (at_end() || !is_digit(s_[i_]))
+        switch (scan_literal(s_, i_, t)) {
+            case ScanError::None: break;
+            case ScanError::HexWithoutDigits: fail(start, "a hexadecimal number needs digits after 0x");
+            case ScanError::ExponentWithoutDigits:
                 fail(i_, t.hex ? "expected the digits of a binary exponent after 'p'"
                                : "expected the digits of an exponent after 'e'");
-            t.exp = exponent_digits();
-            if (neg) t.exp = -t.exp;
+            case ScanError::TrailingCharacter: fail(i_, std::string("unexpected '") + s_[i_] + "' in a number");
         }
-        if (!at_end() && (is_ident(s_[i_]) || s_[i_] == '.'))
-            fail(i_, std::string("unexpected '") + s_[i_] + "' in a number");
-        t.text = std::string(s_.substr(start, i_ - start));
         return t;
     }
 
@@ -447,37 +505,31 @@ private:
         return d;
     }
 
-    NodePtr number() {
+    uint32_t number() {
         size_t start = i_;
         NumberText t = scan_number();
-        Number num;
-        num.text = num.digits = t.text;
-        num.hex = t.hex;
-        num.int_digits = t.int_digits;
-        num.frac_digits = t.frac_digits;
-        num.exp = t.exp;
+        uint32_t n = make(start, Node::Type::Number);
         long double value = 0;
         if (t.integer) {
             unsigned long long v = 0;
             if (!integer_value(t, v) || v > (unsigned long long)LONG_MAX)
                 fail(start, "integer literal too large; write it with a decimal point to convert it from a double");
-            num.l = long(v);
-            num.ctor = v <= (unsigned long long)INT_MAX ? Number::Ctor::Int : Number::Ctor::Long;
+            at(n).u.l = long(v);
+            at(n).ctor = v <= (unsigned long long)INT_MAX ? Node::Ctor::Int : Node::Ctor::Long;
             value = (long double)v;
         } else {
-            num.ctor = Number::Ctor::Double;
-            num.d = double_value(t);
-            value = num.d;
+            at(n).ctor = Node::Ctor::Double;
+            at(n).u.d = double_value(t);
+            value = at(n).u.d;
         }
-        if (!at_end() && s_[i_] == '@') at_word_length(num, value, start);
-        auto n = make(start, std::move(num));
-        n->end = i_;
+        if (!at_end() && s_[i_] == '@') at_word_length(at(n), t.text, value, start);
+        at(n).len = uint32_t(i_ - start);
         return n;
     }
 
     // "literal@n": the literal at word length n through zelo_init_mask,
     // truncated toward zero like zelo_init_d; an error where it does not fit.
-    void at_word_length(Number &num, long double value, size_t start) {
+    void at_word_length(Node &num, std::string_view digits, long double value, size_t start) {
         ++i_;
         size_t wpos = i_;
         if (at_end() || !is_digit(s_[i_])) fail(i_, "expected a word length after '@', found " + describe());
@@ -488,13 +540,13 @@ private:
         long double scaled = std::trunc(std::ldexp(value, 31 - int(iwl)));
         if (!(scaled <= (long double)INT32_MAX)) {
             zelo_t largest{INT32_MAX, uint16_t(iwl), 0};
-            fail(start, num.digits + " does not fit at word length " + std::to_string(iwl) +
+            fail(start, std::string(digits) + " does not fit at word length " + std::to_string(iwl) +
                             ": the largest value there is " + exact_decimal(largest));
         }
-        num.ctor = Number::Ctor::Mask;
-        num.mant = int32_t(scaled);
-        num.iwl = uint16_t(iwl);
-        num.text = std::string(s_.substr(start, i_ - start));
+        num.ctor = Node::Ctor::Mask;
+        num.u.rec.mant = int32_t(scaled);
+        num.u.rec.iwl = uint16_t(iwl);
+        num.u.rec.err = 0;
     }
 
     // An optionally negative integer inside braces or as a shift count.
@@ -521,90 +573,88 @@ private:
         ++i_;
     }
 
-    NodePtr raw() {
+    uint32_t raw() {
         size_t start = i_++;
-        Raw r;
         size_t mpos = i_;
         long long m = signed_integer("the mantissa");
         if (m < INT32_MIN || m > (long long)UINT32_MAX)
             fail(mpos, "the mantissa must fit in 32 bits (-2147483648 ... 0xffffffff)");
-        r.mant = int32_t(uint32_t(m)); // 0x80000000 ... 0xffffffff are bit patterns
         expect(',', "after the mantissa");
         skip();
         size_t wpos = i_;
         long long w = signed_integer("the word length");
         if (w < 0 || w > 65535) fail(wpos, "the word length must lie in 0 ... 65535 (valid records use 0 ... 31)");
-        r.iwl = uint16_t(w);
+        long long e = 0;
         skip();
         if (!at_end() && s_[i_] == ',') {
             ++i_;
             skip();
             size_t epos = i_;
-            long long e = signed_integer("the error set");
+            e = signed_integer("the error set");
             if (e < 0 || e > 7) fail(epos, "the error set must lie in 0 ... 7 (OVERFLOW 1, UNDERFLOW 2, DOMAIN 4)");
-            r.err = uint16_t(e);
         }
         expect('}', "to close the record");
-        r.text = std::string(s_.substr(start, i_ - start));
-        auto n = make(start, std::move(r));
-        n->end = i_;
+        uint32_t n = make(start, Node::Type::Raw);
+        at(n).u.rec.mant = int32_t(uint32_t(m)); // 0x80000000 ... 0xffffffff are bit patterns
+        at(n).u.rec.iwl = uint16_t(w);
+        at(n).u.rec.err = uint16_t(e);
         return n;
     }
 
-    NodePtr name() {
+    uint32_t name() {
         size_t start = i_;
         while (!at_end() && is_ident(s_[i_])) ++i_;
-        std::string id(s_.substr(start, i_ - start));
-        size_t id_end = i_;
+        std::string_view id = s_.substr(start, i_ - start);
         skip();
         bool call = !at_end() && s_[i_] == '(';
-        if (const Constant *c = find_constant(id)) {
-            if (call) fail(start, "'" + id + "' is a constant, not a function");
-            auto n = make(start, ConstantRef{c});
-            n->end = id_end;
+        const Function *f = find_function(id);
+        // min and max are constants, and functions where an argument list follows.
+        if (const Constant *c = find_constant(id); c && !(call && f)) {
+            if (call) fail(start, "'" + std::string(id) + "' is a constant, not a function");
+            uint32_t n = make(start, Node::Type::Constant);
+            at(n).u.c = c;
             return n;
         }
-        const Function *f = find_function(id);
         if (!f) {
             bool known = session_ && (id == "ans" ? session_->ans.has_value() : session_->vars.count(id) > 0);
+            std::string name(id);
             if (!known && id == "ans" && session_)
                 fail(start, "'ans' has no value yet: no expression has given a record");
             if (!known)
-                fail(start, "unknown name '" + id + "' (zelo-calc --help lists the functions and constants; '" + id +
+                fail(start, "unknown name '" + name + "' (zelo-calc --help lists the functions and constants; '" + name +
                                 " = ...' defines a variable)");
-            if (call) fail(start, "'" + id + "' is a variable, not a function");
-            auto n = make(start, Variable{id});
-            n->end = id_end;
+            if (call) fail(start, "'" + name + "' is a variable, not a function");
+            uint32_t n = make(start, Node::Type::Variable);
+            at(n).len = uint32_t(id.size());
             return n;
         }
-        if (!call) fail(i_, "expected '(' after the function name '" + id + "'");
+        if (!call) fail(i_, "expected '(' after the function name '" + std::string(id) + "'");
         Deeper d(*this, start);
         ++i_;
-        Call cl{f, {}, 0};
-        NodePtr a = comparison();
-        need_record(*a);
-        cl.args.push_back(std::move(a));
-        if (f->shape == Shape::Binary) {
-            expect(',', "between the two arguments of " + id);
-            NodePtr b = comparison();
-            need_record(*b);
-            cl.args.push_back(std::move(b));
+        uint32_t n = make(start, Node::Type::Call, f->shape == Shape::IntUnary ? Kind::Int : Kind::Record);
+        at(n).u.f = f;
+        uint32_t a = comparison();
+        need_record(a);
+        at(n).child = a;
+        if (two_arguments(*f)) {
+            expect(',', "between the two arguments of " + std::string(id));
+            uint32_t b = comparison();
+            need_record(b);
+            at(a).next = b;
         } else if (f->shape == Shape::Shift) {
-            expect(',', "before the shift count of " + id);
+            expect(',', "before the shift count of " + std::string(id));
             long long k = signed_integer("the shift count");
             if (k < INT_MIN || k > INT_MAX) fail(i_, "the shift count must fit in an int");
-            cl.count = int(k);
+            at(n).len = uint32_t(int32_t(k));
         }
         skip();
         if (!at_end() && s_[i_] == ',')
-            fail(i_, id + "() takes " + (f->shape == Shape::Unary || f->shape == Shape::IntUnary ? "one argument" : "two arguments"));
-        expect(')', "to close the arguments of " + id);
-        auto n = make(start, std::move(cl), f->shape == Shape::IntUnary ? Kind::Int : Kind::Record);
-        n->end = i_;
+            fail(i_, std::string(id) + "() takes " +
+                         (f->shape == Shape::Shift || two_arguments(*f) ? "two arguments" : "one argument"));
+        expect(')', "to close the arguments of " + std::string(id));
         return n;
     }
 };
-
 // Collects the steps the instrumented library reports while one function runs.
 class StepRecorder {
 public:
@@ -643,31 +693,32 @@ namespace {
 
 class Evaluator {
 public:
-    Evaluator(std::vector<TraceCall> *trace, const Session *session, bool steps)
-        : trace_(trace), session_(session), steps_(steps && trace) {}
+    Evaluator(const Tree &tree, const TraceSink *trace, const Session *session, bool steps)
+        : tree_(tree), trace_(trace && *trace ? trace : nullptr), session_(session), steps_(steps && trace_) {}
 
-    Value run(const Node &n) {
-        Value v = eval(n);
+    Value run() {
+        Value v = eval(tree_.root());
+        // The literals beyond the first few, each text counted once.
+        std::sort(more_.begin(), more_.end(), [&](uint32_t a, uint32_t b) { return text(a) < text(b); });
+        auto same = [&](uint32_t a, uint32_t b) { return text(a) == text(b); };
         v.conversions = std::move(conversions_);
-        v.conversions_left_out = left_out_;
+        v.conversions_left_out = size_t(std::unique(more_.begin(), more_.end(), same) - more_.begin());
         return v;
     }
 
 private:
-    std::vector<TraceCall> *trace_;
+    const Tree &tree_;
+    const TraceSink *trace_;
     const Session *session_;
     bool steps_;
-    std::vector<InnerStep> pending_steps_;   // of the call being recorded
+    std::vector<InnerStep> pending_steps_; // of the call being recorded
     std::vector<Conversion> conversions_;
-    std::set<std::string, std::less<>> seen_;
-    size_t left_out_ = 0;
+    std::vector<uint32_t> more_;           // literals not held exactly beyond those shown, by node
 
-    Value eval(const Node &n) {
-        return std::visit([&](const auto &alt) { return eval_alt(alt); }, n.v);
-    }
+    std::string_view text(uint32_t n) const { return tree_.text(tree_[n]); }
 
-    void push(TraceCall t) {
-        if (trace_) trace_->push_back(std::move(t));
+    void push(const TraceCall &t) {
+        if (trace_) (*trace_)(t);
     }
 
     Value record_call(const char *fn, zelo_t r, std::vector<zelo_t> ops, long double ref, long double local,
@@ -683,7 +734,7 @@ private:
             t.has_local_ref = true;
             t.steps = std::move(pending_steps_);
             pending_steps_.clear();
-            push(std::move(t));
+            push(t);
         }
         Value v;
         v.rec = r;
@@ -692,76 +743,104 @@ private:
     }
 
     // Notes a literal whose record does not hold the value typed, once per text.
-    void check_conversion(const Number &n, zelo_t held) {
-        if (seen_.count(n.text)) return;
+    void check_conversion(uint32_t idx, zelo_t held) {
+        const Node &n = tree_[idx];
+        std::string_view typed_text = text(idx);
+        for (const auto &c : conversions_)
+            if (c.text == typed_text) return;
+        if (!more_.empty() && text(more_.back()) == typed_text) return;
         bool exact = false;
-        if (n.ctor == Number::Ctor::Int || n.ctor == Number::Ctor::Long) {
-            exact = held.err == 0 && record_value(held) == (long double)n.l;
+        if (n.ctor == Node::Ctor::Int || n.ctor == Node::Ctor::Long) {
+            exact = held.err == 0 && record_value(held) == (long double)n.u.l;
         } else if (held.err == 0) {
             // The value typed, from its digits: exact, not through a double.
-            Canonical typed = n.hex ? canonical_hex(n.int_digits, n.frac_digits, n.exp)
-                                    : canonical_decimal(n.int_digits, n.frac_digits, n.exp);
-            exact = same_canonical(typed, canonical_record(held, n.hex));
+            NumberText t;
+            size_t i = n.pos;
+            scan_literal(tree_.source(), i, t);
+            Canonical typed = t.hex ? canonical_hex(t.int_digits, t.frac_digits, t.exp)
+                                    : canonical_decimal(t.int_digits, t.frac_digits, t.exp);
+            exact = same_canonical(typed, canonical_record(held, t.hex));
         }
         if (exact) return;
-        seen_.insert(n.text);
         if (conversions_.size() < kMaxConversionsShown)
-            conversions_.push_back({n.text, held});
+            conversions_.push_back({std::string(typed_text), held});
         else
-            ++left_out_;
+            more_.push_back(idx);
     }
 
-    Value eval_alt(const Number &n) {
+    Value eval(uint32_t idx) {
+        if (evaluation_interrupted) throw Interrupted{};
+        const Node &n = tree_[idx];
+        switch (n.type) {
+            case Node::Type::Number: return number(idx);
+            case Node::Type::Raw: return raw(n);
+            case Node::Type::Constant: return constant(n);
+            case Node::Type::Variable: return variable(n);
+            case Node::Type::Negate: {
+                Value a = eval(n.child);
+                return record_call("zelo_neg", zelo_neg(a.rec), {a.rec}, -a.ref, -record_value(a.rec));
+            }
+            case Node::Type::Chain: return chain(n);
+            case Node::Type::Compare: return compare(n);
+            case Node::Type::Call: return call(n);
+        }
+        return {};
+    }
+
+    Value number(uint32_t idx) {
+        const Node &n = tree_[idx];
         Value v;
         TraceCall t;
-        t.args.push_back(n.digits);
         switch (n.ctor) {
-            case Number::Ctor::Double:
-                zelo_init_d(&v.rec, n.d);
+            case Node::Ctor::Double:
+                zelo_init_d(&v.rec, n.u.d);
                 t.function = "zelo_init_d";
-                t.local_ref = n.d;
+                t.local_ref = n.u.d;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Int:
-                zelo_init_i(&v.rec, int(n.l));
+            case Node::Ctor::Int:
+                zelo_init_i(&v.rec, int(n.u.l));
                 t.function = "zelo_init_i";
-                t.local_ref = (long double)n.l;
+                t.local_ref = (long double)n.u.l;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Long:
-                zelo_init_l(&v.rec, n.l);
+            case Node::Ctor::Long:
+                zelo_init_l(&v.rec, n.u.l);
                 t.function = "zelo_init_l";
-                t.local_ref = (long double)n.l;
+                t.local_ref = (long double)n.u.l;
                 t.has_local_ref = true;
                 break;
-            case Number::Ctor::Mask: {
-                zelo_init_mask(&v.rec, n.mant, n.iwl);
-                char b[32];
-                std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.mant));
-                t.function = "zelo_init_mask";
-                t.args = {b, std::to_string(n.iwl)};
-                break;
-            }
+            case Node::Ctor::Mask: zelo_init_mask(&v.rec, n.u.rec.mant, n.u.rec.iwl); break;
         }
-        t.result = v.rec;
-        push(std::move(t));
-        check_conversion(n, v.rec);
+        if (trace_) {
+            if (n.ctor == Node::Ctor::Mask) {
+                char b[32];
+                std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.u.rec.mant));
+                t.function = "zelo_init_mask";
+                t.args = {b, std::to_string(n.u.rec.iwl)};
+            } else {
+                t.args.emplace_back(text(idx));
+            }
+            t.result = v.rec;
+            push(t);
+        }
+        check_conversion(idx, v.rec);
         // The long double side starts from the value the library stored.
         v.ref = record_value(v.rec);
         return v;
     }
 
-    Value eval_alt(const Raw &n) {
+    Value raw(const Node &n) {
         Value v;
-        zelo_init_mask(&v.rec, n.mant, n.iwl);
+        zelo_init_mask(&v.rec, n.u.rec.mant, n.u.rec.iwl);
         if (trace_) {
             TraceCall t;
             t.function = "zelo_init_mask";
             char b[32];
-            std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.mant));
-            t.args = {b, std::to_string(n.iwl)};
+            std::snprintf(b, sizeof b, "0x%08x", uint32_t(n.u.rec.mant));
+            t.args = {b, std::to_string(n.u.rec.iwl)};
             t.result = v.rec;
-            push(std::move(t));
+            push(t);
         }
         static const struct {
             uint16_t bit;
@@ -770,49 +849,45 @@ private:
                     {ZELO_ERR_UNDERFLOW, "ZELO_ERR_UNDERFLOW"},
                     {ZELO_ERR_DOMAIN, "ZELO_ERR_DOMAIN"}};
         for (const auto &b : bits) {
-            if (!(n.err & b.bit)) continue;
+            if (!(n.u.rec.err & b.bit)) continue;
             zelo_erraddset(&v.rec, b.bit);
             if (trace_) {
                 TraceCall t;
                 t.function = "zelo_erraddset";
                 t.args = {"&z", b.name};
                 t.result = v.rec;
-                push(std::move(t));
+                push(t);
             }
         }
         v.ref = record_value(v.rec);
         return v;
     }
 
-    Value eval_alt(const ConstantRef &n) {
+    Value constant(const Node &n) {
         Value v;
-        v.rec = *n.c->value;
+        v.rec = *n.u.c->value;
         v.ref = record_value(v.rec);
         if (trace_) {
             TraceCall t;
-            t.function = n.c->library;
+            t.function = n.u.c->library;
             t.result = v.rec;
-            push(std::move(t));
+            push(t);
         }
         return v;
     }
 
-    Value eval_alt(const Variable &n) {
+    Value variable(const Node &n) {
         Value v;
+        std::string_view name = tree_.text(n);
         if (session_) {
-            if (n.name == "ans") {
+            if (name == "ans") {
                 if (session_->ans) v.rec = *session_->ans;
-            } else if (auto it = session_->vars.find(n.name); it != session_->vars.end()) {
+            } else if (auto it = session_->vars.find(name); it != session_->vars.end()) {
                 v.rec = it->second;
             }
         }
         v.ref = record_value(v.rec);
         return v;
-    }
-
-    Value eval_alt(const Negate &n) {
-        Value a = eval(*n.operand);
-        return record_call("zelo_neg", zelo_neg(a.rec), {a.rec}, -a.ref, -record_value(a.rec));
     }
 
     Value binary(char op, const Value &a, const Value &b) {
@@ -826,9 +901,10 @@ private:
     }
 
     // Left to right without recursion: a chain may be as long as the input.
-    Value eval_alt(const Chain &n) {
-        Value acc = eval(*n.first);
-        for (const auto &[op, operand] : n.rest) acc = binary(op, acc, eval(*operand));
+    Value chain(const Node &n) {
+        Value acc = eval(n.child);
+        for (uint32_t k = tree_[n.child].next; k != Node::kNone; k = tree_[k].next)
+            acc = binary(tree_[k].op, acc, eval(k));
         return acc;
     }
 
@@ -840,7 +916,7 @@ private:
             t.arg_records = std::move(ops);
             t.int_result = true;
             t.iresult = r;
-            push(std::move(t));
+            push(t);
         }
         Value v;
         v.kind = Kind::Int;
@@ -849,21 +925,279 @@ private:
         return v;
     }
 
-    Value eval_alt(const Compare &n) {
-        Value a = eval(*n.left);
-        Value b = eval(*n.right);
-        const std::string &op = n.op;
-        if (op == "==") return int_value("zelo_eq", {a.rec, b.rec}, zelo_eq(a.rec, b.rec), a.ref == b.ref);
-        if (op == "!=") return int_value("zelo_neq", {a.rec, b.rec}, zelo_neq(a.rec, b.rec), a.ref != b.ref);
-        if (op == "<") return int_value("zelo_lss", {a.rec, b.rec}, zelo_lss(a.rec, b.rec), a.ref < b.ref);
-        if (op == "<=") return int_value("zelo_leq", {a.rec, b.rec}, zelo_leq(a.rec, b.rec), a.ref <= b.ref);
-        if (op == ">") return int_value("zelo_gtr", {a.rec, b.rec}, zelo_gtr(a.rec, b.rec), a.ref > b.ref);
-        return int_value("zelo_geq", {a.rec, b.rec}, zelo_geq(a.rec, b.rec), a.ref >= b.ref);
+    Value compare(const Node &n) {
+        Value a = eval(n.child);
+        Value b = eval(tree_[n.child].next);
+        switch (n.op) {
+            case '=': return int_value("zelo_eq", {a.rec, b.rec}, zelo_eq(a.rec, b.rec), a.ref == b.ref);
+            case '!': return int_value("zelo_neq", {a.rec, b.rec}, zelo_neq(a.rec, b.rec), a.ref != b.ref);
+            case '<': return int_value("zelo_lss", {a.rec, b.rec}, zelo_lss(a.rec, b.rec), a.ref < b.ref);
+            case 'l': return int_value("zelo_leq", {a.rec, b.rec}, zelo_leq(a.rec, b.rec), a.ref <= b.ref);
+            case '>': return int_value("zelo_gtr", {a.rec, b.rec}, zelo_gtr(a.rec, b.rec), a.ref > b.ref);
+            default: return int_value("zelo_geq", {a.rec, b.rec}, zelo_geq(a.rec, b.rec), a.ref >= b.ref);
+        }
     }
 
-    Value eval_alt(const Call &n) {
-        const Function *f = n.f;
-        Value a = eval(*n.args[0]);
+    // One traced library call inside a composition; the steps inside it where
+    // it is elementary and --steps is on.
+    zelo_t lib(const char *fn, zelo_t (*f)(zelo_t), zelo_t a, long double local) {
+        std::optional<StepRecorder> steps;
+        if (steps_ && has_inner_steps(fn)) steps.emplace(pending_steps_);
+        zelo_t r = f(a);
+        steps.reset();
+        return record_call(fn, r, {a}, 0, local).rec;
+    }
+    zelo_t lib(const char *fn, zelo_t (*f)(zelo_t, zelo_t), zelo_t a, zelo_t b, long double local) {
+        std::optional<StepRecorder> steps;
+        if (steps_ && has_inner_steps(fn)) steps.emplace(pending_steps_);
+        zelo_t r = f(a, b);
+        steps.reset();
+        return record_call(fn, r, {a, b}, 0, local).rec;
+    }
+    bool test(const char *fn, int (*f)(zelo_t, zelo_t), zelo_t a, zelo_t b) {
+        return int_value(fn, {a, b}, f(a, b), 0).ival != 0;
+    }
+    bool test(const char *fn, int (*f)(zelo_t), zelo_t a) { return int_value(fn, {a}, f(a), 0).ival != 0; }
+    zelo_t integer(int k) {
+        zelo_t z{};
+        zelo_init_i(&z, k);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_init_i";
+            t.args = {std::to_string(k)};
+            t.result = z;
+            t.local_ref = k;
+            t.has_local_ref = true;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t mask(int32_t mant, uint16_t iwl) {
+        zelo_t z{};
+        zelo_init_mask(&z, mant, iwl);
+        if (trace_) {
+            char b[32];
+            std::snprintf(b, sizeof b, "0x%08x", uint32_t(mant));
+            TraceCall t;
+            t.function = "zelo_init_mask";
+            t.args = {b, std::to_string(iwl)};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t named(const char *fn, zelo_t z) {
+        if (trace_) {
+            TraceCall t;
+            t.function = fn;
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    // The error set of from added to z's (zelo_errmergeset), or one bit (zelo_erraddset).
+    zelo_t merged(zelo_t z, zelo_t from) {
+        zelo_errmergeset(&z, from);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_errmergeset";
+            t.args = {"&z", record_text(from)};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+    zelo_t with_bit(zelo_t z, uint16_t bit, const char *name) {
+        zelo_erraddset(&z, bit);
+        if (trace_) {
+            TraceCall t;
+            t.function = "zelo_erraddset";
+            t.args = {"&z", name};
+            t.result = z;
+            push(t);
+        }
+        return z;
+    }
+
+    // |x| as a comparable record: zelo_abs keeps mantissa -2^31, whose true
+    // magnitude 2^iwl is {2^30, iwl + 1} below word length 31 and saturates
+    // (OVERFLOW) at 31.
+    zelo_t magnitude(zelo_t x) {
+        zelo_t a = lib("zelo_abs", zelo_abs, x, std::fabs(record_value(x)));
+        if (!test("zelo_sign", zelo_sign, a)) return a;
+        if (a.iwl < 31) return merged(mask(0x40000000, uint16_t(a.iwl + 1)), a);
+        return merged(with_bit(named("zelo_max", zelo_max), ZELO_ERR_OVERFLOW, "ZELO_ERR_OVERFLOW"), a);
+    }
+
+    // r * 2^k exactly, k added to the word length: zelo_max with OVERFLOW
+    // beyond word length 31, the mantissa shifted right below 0.
+    zelo_t scaled(zelo_t r, long k) {
+        long w = long(r.iwl) + k;
+        if (w > 31) return merged(with_bit(named("zelo_max", zelo_max), ZELO_ERR_OVERFLOW, "ZELO_ERR_OVERFLOW"), r);
+        if (w >= 0) return merged(mask(r.mant, uint16_t(w)), r);
+        zelo_t z = merged(mask(r.mant, 0), r);
+        int n = int(std::min(-w, 31L));
+        return record_call("zelo_shr", zelo_shr(z, n), {z}, 0, std::ldexp(record_value(z), -n), {std::to_string(n)}).rec;
+    }
+
+    // |x| = u * 2^e exactly, u in [1, 2) at word length 1 with x's error set
+    // (x not 0). The magnitude in units of the last place is the mantissa's
+    // as unsigned (2^31 for mantissa -2^31, which zelo_abs keeps).
+    struct Unit {
+        zelo_t u;
+        long e;
+    };
+    Unit unit(zelo_t x) {
+        zelo_t a = lib("zelo_abs", zelo_abs, x, std::fabs(record_value(x)));
+        uint32_t mant = uint32_t(a.mant);
+        int bits = 32 - __builtin_clz(mant);
+        uint32_t top = bits == 32 ? mant >> 1 : mant << (31 - bits); // exact: only 2^31 has 32 bits
+        return {merged(mask(int32_t(top), 1), a), long(a.iwl) - 32 + bits};
+    }
+
+    // s / l for |s| <= |l|, l not 0, as the quotient of their units scaled by
+    // the difference of their exponents: every bit of both takes part,
+    // whatever their word lengths.
+    zelo_t ratio(zelo_t s, zelo_t l) {
+        if (test("zelo_eq", zelo_eq, s, named("zelo_0", zelo_0))) return merged(s, l);
+        Unit us = unit(s), ul = unit(l);
+        zelo_t q = lib("zelo_div", zelo_div, us.u, ul.u, record_value(us.u) / record_value(ul.u));
+        q = scaled(q, us.e - ul.e);
+        if (test("zelo_sign", zelo_sign, s) != test("zelo_sign", zelo_sign, l))
+            q = lib("zelo_neg", zelo_neg, q, -record_value(q));
+        return q;
+    }
+
+    // The functions composed of library calls; x and y are the arguments
+    // (x alone for one). Every call shows in the trace.
+    Value composed(const Function &f, const Value &x, const Value &y) {
+        long double xv = record_value(x.rec);
+        Value v;
+        switch (f.composition) {
+            case Composition::Min:
+            case Composition::Max: {
+                // The smaller (larger) value, x on a tie; both error sets.
+                bool other = f.composition == Composition::Min ? test("zelo_lss", zelo_lss, y.rec, x.rec)
+                                                               : test("zelo_gtr", zelo_gtr, y.rec, x.rec);
+                v.rec = merged(other ? y.rec : x.rec, other ? x.rec : y.rec);
+                v.ref = f.composition == Composition::Min ? std::fmin(x.ref, y.ref) : std::fmax(x.ref, y.ref);
+                return v;
+            }
+            case Composition::Atan2: {
+                // atan2(y, x), the arguments here x = y of the call and y = x:
+                // the quotient of the smaller magnitude by the larger, so that it
+                // cannot overflow (ratio()), then the quadrant.
+                zelo_t num = x.rec, den = y.rec;
+                zelo_t an = magnitude(num), ad = magnitude(den);
+                zelo_t zero = named("zelo_0", zelo_0);
+                v.ref = std::atan2(x.ref, y.ref);
+                if (test("zelo_eq", zelo_eq, an, zero) && test("zelo_eq", zelo_eq, ad, zero)) {
+                    // No angle: 0 with DOMAIN.
+                    v.rec = with_bit(merged(den, num), ZELO_ERR_DOMAIN, "ZELO_ERR_DOMAIN");
+                    v.ref = NAN;
+                    return v;
+                }
+                if (test("zelo_leq", zelo_leq, an, ad)) {
+                    zelo_t q = ratio(num, den);
+                    zelo_t t = lib("zelo_atan", zelo_atan, q, std::atan(record_value(q)));
+                    if (test("zelo_lss", zelo_lss, den, zero)) {
+                        zelo_t pi = named("zelo_pi", zelo_pi);
+                        long double tv = record_value(t), pv = record_value(pi);
+                        t = test("zelo_geq", zelo_geq, num, zero) ? lib("zelo_add", zelo_add, t, pi, tv + pv)
+                                                                 : lib("zelo_sub", zelo_sub, t, pi, tv - pv);
+                    }
+                    v.rec = t;
+                    return v;
+                }
+                zelo_t q = ratio(den, num);
+                zelo_t t = lib("zelo_atan", zelo_atan, q, std::atan(record_value(q)));
+                // pi/2, truncated at word length 1
+                zelo_t half_pi = mask(0x6487ed51, 1);
+                if (test("zelo_lss", zelo_lss, num, zero)) half_pi = lib("zelo_neg", zelo_neg, half_pi, -record_value(half_pi));
+                v.rec = lib("zelo_sub", zelo_sub, half_pi, t, record_value(half_pi) - record_value(t));
+                return v;
+            }
+            case Composition::Hypot: {
+                // m * sqrt(1 + (n/m)^2) with m the larger magnitude and n the
+                // smaller, both as units (unit()) so that no square overflows
+                // or vanishes and every product is of values near 1; one
+                // Newton step t = (t + s/t) / 2 on the square root's 16 bits.
+                zelo_t m = magnitude(x.rec), n = magnitude(y.rec);
+                v.ref = std::hypot(x.ref, y.ref);
+                if (test("zelo_lss", zelo_lss, m, n)) std::swap(m, n);
+                if (test("zelo_eq", zelo_eq, m, named("zelo_0", zelo_0))) {
+                    v.rec = merged(m, n);
+                    return v;
+                }
+                Unit um = unit(m);
+                zelo_t q = merged(n, m);
+                if (!test("zelo_eq", zelo_eq, n, named("zelo_0", zelo_0))) {
+                    Unit un = unit(n);
+                    q = lib("zelo_div", zelo_div, un.u, um.u, record_value(un.u) / record_value(um.u));
+                    q = scaled(q, un.e - um.e);
+                }
+                long double qv = record_value(q);
+                zelo_t q2 = lib("zelo_mul", zelo_mul, q, q, qv * qv);
+                zelo_t sum = lib("zelo_add", zelo_add, named("zelo_1", zelo_1), q2, 1 + record_value(q2));
+                long double sv = record_value(sum);
+                zelo_t t = lib("zelo_sqrt", zelo_sqrt, sum, std::sqrt(sv));
+                zelo_t st = lib("zelo_div", zelo_div, sum, t, sv / record_value(t));
+                zelo_t tt = lib("zelo_add", zelo_add, t, st, record_value(t) + record_value(st));
+                t = lib("zelo_div", zelo_div, tt, integer(2), record_value(tt) / 2);
+                zelo_t r = lib("zelo_mul", zelo_mul, um.u, t, record_value(um.u) * record_value(t));
+                v.rec = scaled(r, um.e);
+                return v;
+            }
+            case Composition::Exp2: {
+                // 2^x = 2^f * 2^k with k = floor(x) and f = x - k in [0, 1):
+                // pow(2, f), then scaled by 2^k exactly.
+                v.ref = std::exp2(x.ref);
+                zelo_t k = lib("zelo_floor", zelo_floor, x.rec, std::floor(xv));
+                zelo_t fr = lib("zelo_sub", zelo_sub, x.rec, k, xv - record_value(k));
+                zelo_t r = lib("zelo_pow", zelo_pow, integer(2), fr, std::pow(2.0L, record_value(fr)));
+                v.rec = scaled(r, zelo_tol(k));
+                return v;
+            }
+            case Composition::Cbrt: {
+                // The real cube root, 0 for 0: |x| = m * 8^k exactly with m in
+                // [1, 8), pow(m, 1/3) in [1, 2), one Newton step
+                // r = (2r + m/r^2) / 3, scaled by 2^k, the sign of x.
+                v.ref = std::cbrt(x.ref);
+                if (test("zelo_eq", zelo_eq, x.rec, named("zelo_0", zelo_0))) {
+                    v.rec = x.rec;
+                    return v;
+                }
+                Unit a = unit(x.rec);
+                long k = (a.e >= 0 ? a.e : a.e - 2) / 3; // floor(e / 3)
+                zelo_t m = mask(a.u.mant, uint16_t(1 + a.e - 3 * k));
+                m = merged(m, a.u);
+                zelo_t third = lib("zelo_div", zelo_div, named("zelo_1", zelo_1), integer(3), 1.0L / 3);
+                long double mv = record_value(m);
+                zelo_t r = lib("zelo_pow", zelo_pow, m, third, std::pow(mv, record_value(third)));
+                long double rv = record_value(r);
+                zelo_t r2 = lib("zelo_mul", zelo_mul, r, r, rv * rv);
+                zelo_t q = lib("zelo_div", zelo_div, m, r2, mv / record_value(r2));
+                zelo_t rr = lib("zelo_add", zelo_add, r, r, 2 * rv);
+                zelo_t s3 = lib("zelo_add", zelo_add, rr, q, record_value(rr) + record_value(q));
+                r = lib("zelo_div", zelo_div, s3, integer(3), record_value(s3) / 3);
+                r = scaled(r, k);
+                if (test("zelo_sign", zelo_sign, x.rec)) r = lib("zelo_neg", zelo_neg, r, -record_value(r));
+                v.rec = r;
+                return v;
+            }
+            case Composition::None: break;
+        }
+        return v;
+    }
+
+    Value call(const Node &n) {
+        const Function *f = n.u.f;
+        if (f->shape == Shape::Composed) {
+            Value a = eval(n.child);
+            if (f->arity == 1) return composed(*f, a, a);
+            return composed(*f, a, eval(tree_[n.child].next));
+        }
+        Value a = eval(n.child);
         long double x = record_value(a.rec);
         bool inner = steps_ && has_inner_steps(f->library);
         switch (f->shape) {
@@ -876,7 +1210,7 @@ private:
                                    f->row->r_rp ? std::vector<std::string>{"&ipart"} : std::vector<std::string>{});
             }
             case Shape::Binary: {
-                Value b = eval(*n.args[1]);
+                Value b = eval(tree_[n.child].next);
                 std::optional<StepRecorder> steps;
                 if (inner) steps.emplace(pending_steps_);
                 zelo_t r = f->row->r_rr(a.rec, b.rec);
@@ -885,13 +1219,15 @@ private:
                                    f->row->ref2(x, record_value(b.rec)));
             }
             case Shape::Shift: {
-                int k = n.count & 31; // the library uses the count modulo 32
-                zelo_t r = f->row->r_ri(a.rec, n.count);
+                int count = int(int32_t(n.len));
+                int k = count & 31; // the library uses the count modulo 32
+                zelo_t r = f->row->r_ri(a.rec, count);
                 return record_call(f->library, r, {a.rec}, f->row->ref_n(a.ref, k), f->row->ref_n(x, k),
-                                   {std::to_string(n.count)});
+                                   {std::to_string(count)});
             }
             case Shape::IntUnary:
                 return int_value(f->library, {a.rec}, f->row->i_r(a.rec), f->row->ref(a.ref));
+            case Shape::Composed: break; // above
         }
         return {};
     }
@@ -909,8 +1245,13 @@ Parsed parse(std::string_view text, const Session *session) {
     }
 }
 
-Value evaluate(const Node &n, std::vector<TraceCall> *trace, const Session *session, bool steps) {
-    return Evaluator(trace, session, steps).run(n);
+Value evaluate_traced(const Tree &t, const TraceSink &trace, const Session *session, bool steps) {
+    return Evaluator(t, &trace, session, steps).run();
+}
+
+Value evaluate(const Tree &t, std::vector<TraceCall> *trace, const Session *session, bool steps) {
+    if (!trace) return Evaluator(t, nullptr, session, steps).run();
+    return evaluate_traced(t, [trace](const TraceCall &c) { trace->push_back(c); }, session, steps);
 }
 
 void remember(Session &s, const Parsed &p, const Value &v) {
@@ -924,17 +1265,27 @@ const std::vector<FunctionInfo> &function_table() {
         std::vector<FunctionInfo> t;
         using RS = zelo_registry::Shape;
         for (const auto &f : functions()) {
+            if (f.shape == Shape::Composed) {
+                t.push_back({f.name, f.args, f.library, "", true});
+                continue;
+            }
             RS shape = f.row->shape;
             const char *note = shape == RS::R_RP  ? " (integer part toward zero)"
                                : shape == RS::P_P  ? " (normalize a copy)"
                                : shape == RS::R_RI ? " (n an integer literal)"
                                : shape == RS::I_R  ? " (an int, top level only)"
                                                    : "";
-            t.push_back({f.name, f.args, f.library, note});
+            t.push_back({f.name, f.args, f.library, note, false});
         }
         return t;
     }();
     return table;
+}
+
+std::vector<std::string_view> constant_names() {
+    std::vector<std::string_view> v;
+    for (const auto &c : kConstants) v.push_back(c.name);
+    return v;
 }
 
 std::string err_names(unsigned err) { return zelo::error_names(err); }

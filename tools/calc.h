@@ -1,20 +1,21 @@
-// zelo-calc's expression language: a parser that builds a small tree, and an
-// evaluator that runs every operator as exactly one library call, records each
-// call for the trace, and computes the same tree in long double alongside.
+// zelo-calc's expression language: a parser that builds a compact tree, and an
+// evaluator that runs every operator as exactly one library call, hands each
+// call to the trace, and computes the same tree in long double alongside.
 #ifndef ZELO_TOOLS_CALC_H
 #define ZELO_TOOLS_CALC_H
 
 #include <zelo.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace zelo_calc {
@@ -25,68 +26,75 @@ namespace zelo_calc {
 inline constexpr int kMaxNesting = 256;
 
 // What a node yields: a record, or a plain int (comparisons, sign, toi).
-enum class Kind { Record, Int };
-
-struct Node;
-using NodePtr = std::unique_ptr<Node>;
+enum class Kind : uint8_t { Record, Int };
 
 struct Function;  // a named function (calc.cpp)
 struct Constant;  // pi, min, max (calc.cpp)
 
-// A number literal and the constructor that builds it.
-struct Number {
-    enum class Ctor { Double, Int, Long, Mask };
-    std::string text;        // as typed, "1.5@8" included
-    std::string digits;      // the literal without its "@n"
-    Ctor ctor = Ctor::Double;
-    double d = 0;            // Double
-    long l = 0;              // Int, Long
-    int32_t mant = 0;        // Mask: the literal at word length iwl, truncated toward zero
-    uint16_t iwl = 0;
-    // The value typed, exactly: int_digits.frac_digits * base^exp, base 10
-    // or, for hexadecimal literals, 2 (the exponent clamped far out of range).
-    bool hex = false;
-    std::string int_digits, frac_digits;
-    long long exp = 0;
-};
-// {mant, iwl[, err]} through zelo_init_mask (+ zelo_erraddset).
-struct Raw {
-    std::string text;
-    int32_t mant = 0;
-    uint16_t iwl = 0, err = 0;
-};
-struct ConstantRef {
-    const Constant *c;
-};
-// A variable, or ans.
-struct Variable {
-    std::string name;
-};
-// Unary minus: zelo_neg.
-struct Negate {
-    NodePtr operand;
-};
-// first op1 x1 op2 x2 ...: one level of + - or of * /, grouped from the left.
-struct Chain {
-    NodePtr first;
-    std::vector<std::pair<char, NodePtr>> rest;
-};
-// == != < <= > >=
-struct Compare {
-    std::string op;
-    NodePtr left, right;
-};
-struct Call {
-    const Function *f;
-    std::vector<NodePtr> args;
-    int count = 0; // shift count of shl / shr
-};
-
+// One node of the parse tree, 32 bytes: a line of 10^7 terms is a tree of
+// 10^7 nodes. Text (a literal as typed, a variable's name) stays in the
+// tree's copy of the line; operands and arguments are linked by index.
 struct Node {
-    std::variant<Number, Raw, ConstantRef, Variable, Negate, Chain, Compare, Call> v;
+    enum class Type : uint8_t {
+        Number,   // a literal: d, l or rec by ctor; len is its text, "1.5@8" included
+        Raw,      // {mant, iwl[, err]} through zelo_init_mask (+ zelo_erraddset)
+        Constant, // c
+        Variable, // a variable or ans: len is its name
+        Negate,   // unary minus (zelo_neg) of child
+        Chain,    // child op1 x1 op2 x2 ...: one level of + - or * /, grouped from the left
+        Compare,  // child cmp child.next; cmp one of "=!<l>g" (== != < <= > >=)
+        Call,     // f of child, child.next; count the shift count of shl / shr
+    };
+    enum class Ctor : uint8_t { Double, Int, Long, Mask };
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    Type type = Type::Number;
     Kind kind = Kind::Record;
-    size_t pos = 0; // 0-based offset of the node's first character
-    size_t end = 0; // one past its last character
+    char op = 0;   // the operator before this operand in its chain; a comparison's cmp
+    Ctor ctor = Ctor::Double;
+    uint32_t pos = 0;        // 0-based offset of the node's first character
+    uint32_t child = kNone;  // first operand or argument
+    uint32_t next = kNone;   // the next operand of the same chain, comparison or call
+    uint32_t len = 0;        // Number, Variable: length of the text; Call: the shift count's bits
+    union {
+        double d;       // Double
+        long l;         // Int, Long
+        struct {
+            int32_t mant; // Mask: the literal at word length iwl, truncated toward zero; Raw
+            uint16_t iwl, err;
+        } rec;
+        const Constant *c;
+        const Function *f;
+    } u{};
+};
+static_assert(sizeof(Node) <= 32, "a parse tree node stays within 32 bytes");
+
+// The nodes of one parsed line, in blocks so that a long line grows the tree
+// without copying it, and the line they point into.
+class Tree {
+public:
+    explicit Tree(std::string_view source) : source_(source) {}
+    std::string_view source() const { return source_; }
+    uint32_t root() const { return root_; }
+    void set_root(uint32_t r) { root_ = r; }
+    Node &operator[](uint32_t i) { return blocks_[i >> kBlockBits][i & kBlockMask]; }
+    const Node &operator[](uint32_t i) const { return blocks_[i >> kBlockBits][i & kBlockMask]; }
+    size_t size() const { return size_; }
+    // A new default node; its index.
+    uint32_t add() {
+        if ((size_ & kBlockMask) == 0) blocks_.push_back(std::make_unique<Node[]>(kBlock));
+        return size_++;
+    }
+    // The text of a Number or Variable node.
+    std::string_view text(const Node &n) const { return std::string_view(source_).substr(n.pos, n.len); }
+
+private:
+    static constexpr unsigned kBlockBits = 10;
+    static constexpr uint32_t kBlock = 1u << kBlockBits, kBlockMask = kBlock - 1;
+    std::string source_;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    uint32_t size_ = 0;
+    uint32_t root_ = Node::kNone;
 };
 
 struct ParseError {
@@ -101,9 +109,9 @@ struct Session {
 };
 
 struct Parsed {
-    NodePtr root;       // null on error
-    std::string assign; // "x" for "x = ..."; empty for a plain expression
-    ParseError error;   // set when root is null
+    std::unique_ptr<Tree> root; // null on error
+    std::string assign;         // "x" for "x = ..."; empty for a plain expression
+    ParseError error;           // set when root is null
 };
 
 // Names other than functions and constants are looked up in session; without
@@ -152,10 +160,21 @@ struct Value {
 // How many literals that did not survive a Value lists by name.
 inline constexpr size_t kMaxConversionsShown = 8;
 
-// Evaluates a parsed tree; appends every library call to trace when it is not
-// null, with the steps inside each elementary function when steps is set.
+// Set (from a signal handler) to stop the evaluation in progress, which then
+// throws Interrupted; the caller clears it.
+inline volatile std::sig_atomic_t evaluation_interrupted = 0;
+struct Interrupted {};
+
+// Receives each library call of an evaluation as it is made.
+using TraceSink = std::function<void(const TraceCall &)>;
+
+// Evaluates a parsed tree; hands every library call to trace when it is set,
+// with the steps inside each elementary function when steps is set.
 // Variables are read from session.
-Value evaluate(const Node &n, std::vector<TraceCall> *trace = nullptr, const Session *session = nullptr,
+Value evaluate_traced(const Tree &t, const TraceSink &trace, const Session *session = nullptr, bool steps = false);
+
+// The same, the calls appended to trace when it is not null.
+Value evaluate(const Tree &t, std::vector<TraceCall> *trace = nullptr, const Session *session = nullptr,
                bool steps = false);
 
 // The functions whose inner steps --steps shows.
@@ -165,14 +184,19 @@ bool has_inner_steps(std::string_view library_name);
 void remember(Session &s, const Parsed &p, const Value &v);
 
 // The functions by name, for --help: name, argument list, what it calls and
-// a note on how it reads ("" or "(an int, top level only)").
+// a note on how it reads ("" or "(an int, top level only)"); composed ones
+// make several library calls (calls names them).
 struct FunctionInfo {
     const char *name;
     const char *args;
     const char *calls;
     const char *note;
+    bool composed;
 };
 const std::vector<FunctionInfo> &function_table();
+
+// The names of the constants: "pi", "min", "max".
+std::vector<std::string_view> constant_names();
 
 // "OVERFLOW|DOMAIN", or "none".
 std::string err_names(unsigned err);

@@ -4,16 +4,21 @@
 #include "calc.h"
 #include "report.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef ZELO_CALC_LIBEDIT
 #include <editline/readline.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,7 +36,12 @@ inputs, and the absolute error between the two (also in units of the result's
 last place, 2^(iwl-31)). Without EXPRESSION arguments, expressions are read
 one per line from standard input; empty lines and lines starting with '#' are
 skipped. When standard input is a terminal there is a
-prompt, with line editing and history where zelo-calc was built with libedit.
+prompt: Ctrl-C abandons the line being typed (or stops the evaluation in
+progress, with a one-line error), Ctrl-D ends the input. Where
+zelo-calc was built with libedit the prompt has line editing, Tab completion
+of function names, constants and variables, and a history of 1000 lines kept
+from one session to the next in $XDG_STATE_HOME/zelo/history, or
+~/.zelo_history where XDG_STATE_HOME is not set.
 
 Options
   -t, --trace        print every library call of the evaluation, with its
@@ -82,10 +92,14 @@ Expressions
               == != < <= > >=           zelo_eq, zelo_neq, zelo_lss, zelo_leq,
                                         zelo_gtr, zelo_geq: the result is 0 or 1
                                         and can only be the whole expression
+              x ^ y                     zelo_pow (x^y = e^(y ln x): a negative
+                                        base gives DOMAIN)
               ( )                       grouping
-  precedence  unary minus, then * /, then + -, then comparisons; binary
-              operators group from the left
-  nesting     parentheses, function calls and unary minus nest at most
+  precedence  ^, then unary minus, then * /, then + -, then comparisons;
+              ^ groups from the right (2^3^2 is 2^9) and binds tighter than
+              a unary minus on its left (-2^2 is -4, 2^-1 is 0.5); the
+              other binary operators group from the left
+  nesting     parentheses, function calls, unary minus and ^ nest at most
               %d levels deep; chains such as 1+1+...+1 have no limit
   variables   x = 1.5                   assigns the result to x (a name that
                                         is not a function or constant)
@@ -94,6 +108,27 @@ Expressions
               the lines of standard input
   functions   each one library call:
 %s
+  composed    several library calls each, every one of them in the trace;
+              error sets travel from the arguments to the result:
+              atan2(y, x)   the angle of (x, y) in -pi ... pi: zelo_atan of the
+                            smaller magnitude over the larger (zelo_div),
+                            then pi (zelo_pi) or pi/2 added or subtracted by
+                            quadrant; atan2(0, 0) is 0 with DOMAIN
+              hypot(x, y)   sqrt(x*x + y*y) as m * sqrt(1 + (n/m)^2), m the
+                            larger magnitude and n the smaller, the root
+                            (zelo_sqrt) refined by one Newton step: no square
+                            overflows or vanishes; OVERFLOW only where the
+                            result does not fit
+              exp2(x)       2^x: zelo_pow(2, x - floor(x)), then floor(x)
+                            added to its word length (exact); zelo_max with
+                            OVERFLOW from 2^31 on, 0 below 2^-31
+              cbrt(x)       the real cube root (negative for negative x, 0
+                            for 0): |x| = m * 8^k exactly with m in [1, 8),
+                            zelo_pow(m, 1/3), one Newton step, scaled by 2^k
+              min(x, y)     the smaller value through zelo_lss (the larger
+              max(x, y)     through zelo_gtr), x on a tie, with both error
+                            sets (zelo_errmergeset); without an argument
+                            list min and max are the constants
 Error bits: OVERFLOW (1) the result saturated, UNDERFLOW (2) it was flushed to
 zero, DOMAIN (4) division by zero or an argument outside the domain. Bits travel
 from operands to results.
@@ -118,6 +153,7 @@ Examples
 std::string functions_help() {
     std::string s;
     for (const auto &f : zelo_calc::function_table()) {
+        if (f.composed) continue; // listed with their rules
         std::string sig = std::string(f.name) + "(" + f.args + ")";
         std::string line = "              " + sig;
         line.resize(40, ' ');
@@ -217,9 +253,10 @@ Options parse_options(int argc, char **argv) {
 }
 
 // Evaluates one expression and prints its report, after a blank line if an
-// earlier text report was printed; false if it did not parse.
-bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
-             bool &printed) {
+// earlier text report was printed; false if it did not parse. The trace is
+// written call by call as the evaluation makes them.
+bool evaluate_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
+                  bool &printed, int &json_open) {
     zelo_calc::Parsed p = zelo_calc::parse(expr, &session);
     if (!p.root) {
         put(zelo_calc::format_error(where, expr, p.error), stderr);
@@ -227,42 +264,212 @@ bool run_one(const Options &o, zelo_calc::Session &session, const std::string &w
         std::fflush(stdout);
         return false;
     }
-    std::vector<zelo_calc::TraceCall> trace;
-    zelo_calc::Value v = zelo_calc::evaluate(*p.root, o.trace ? &trace : nullptr, &session, o.steps);
-    zelo_calc::remember(session, p, v);
-    std::string out = o.json ? zelo_calc::format_json(expr, v, o.trace ? &trace : nullptr)
-                             : zelo_calc::format_text(expr, v, o.trace ? &trace : nullptr);
-    if (!o.echo && !o.json) out.erase(0, out.find('\n') + 1);
-    if (printed && !o.json) out.insert(0, 1, '\n');
+    if (o.json) {
+        put(zelo_calc::format_json_head(expr), stdout);
+        json_open = 1;
+    } else {
+        if (printed) put("\n", stdout);
+        if (o.echo) put(zelo_calc::format_text_head(expr), stdout);
+    }
     printed = true;
-    put(out, stdout);
+    zelo_calc::TraceSink sink;
+    size_t calls = 0;
+    if (o.trace && o.json) {
+        put(", \"trace\": [", stdout);
+        json_open = 2;
+        sink = [&calls](const zelo_calc::TraceCall &c) {
+            if (calls++) put(", ", stdout);
+            put(zelo_calc::format_json_call(c), stdout);
+        };
+    } else if (o.trace) {
+        sink = [](const zelo_calc::TraceCall &c) { put(zelo_calc::format_trace_call(c), stdout); };
+    }
+    zelo_calc::Value v = zelo_calc::evaluate_traced(*p.root, sink, &session, o.steps);
+    if (json_open == 2) {
+        put("]", stdout);
+        json_open = 1;
+    }
+    zelo_calc::remember(session, p, v);
+    put(o.json ? zelo_calc::format_json_result(v) : zelo_calc::format_text_result(v), stdout);
+    json_open = 0;
     std::fflush(stdout);
     return true;
 }
 
+// The one-line error of an expression or line that was not evaluated to its
+// end (memory ran out, Ctrl-C); in --json, the line of the report it
+// interrupted is closed as an error object.
+void abandoned(const Options &o, const std::string &where, const std::string &what, int json_open) {
+    std::fprintf(stderr, "zelo-calc: %s: error: %s\n", where.c_str(), what.c_str());
+    if (o.json) {
+        std::string tail = std::string(json_open == 2 ? "]" : "") + (json_open ? "" : "{\"expression\": null") +
+                           ", \"ok\": false, \"where\": " + zelo_calc::json_string(where) +
+                           ", \"error\": " + zelo_calc::json_string(what) + "}\n";
+        put(tail, stdout);
+    }
+    std::fflush(stdout);
+}
+
+void out_of_memory(const Options &o, const std::string &where, size_t bytes, int json_open) {
+    abandoned(o, where,
+              "out of memory for this " + std::to_string(bytes) + "-byte " +
+                  (where.rfind("line", 0) == 0 ? "line" : "expression"),
+              json_open);
+}
+
+bool run_one(const Options &o, zelo_calc::Session &session, const std::string &where, const std::string &expr,
+             bool &printed) {
+    int json_open = 0; // 1: a JSON object is open; 2: its trace array too
+    zelo_calc::evaluation_interrupted = 0;
+    try {
+        return evaluate_one(o, session, where, expr, printed, json_open);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(o, where, expr.size(), o.json ? json_open : 0);
+    } catch (const zelo_calc::Interrupted &) {
+        abandoned(o, where, "interrupted (Ctrl-C)", o.json ? json_open : 0);
+    }
+    return false;
+}
+
+// Set by Ctrl-C at a terminal: the line being typed is abandoned, the
+// evaluation in progress stopped.
+volatile sig_atomic_t g_interrupted = 0;
+extern "C" void on_interrupt(int) {
+    g_interrupted = 1;
+    zelo_calc::evaluation_interrupted = 1;
+}
+
+#ifdef ZELO_CALC_LIBEDIT
+// The names Tab completes: functions (with their '('), constants, ans and
+// the session's variables.
+const zelo_calc::Session *g_session = nullptr;
+
+std::vector<std::string> completion_names() {
+    std::vector<std::string> v;
+    for (const auto &f : zelo_calc::function_table()) {
+        std::string n = f.name;
+        // min and max are constants too: no '(' for them.
+        v.push_back(n == "min" || n == "max" ? n : n + "(");
+    }
+    for (std::string_view c : zelo_calc::constant_names()) {
+        if (std::find(v.begin(), v.end(), std::string(c)) == v.end()) v.emplace_back(c);
+    }
+    if (g_session) {
+        if (g_session->ans) v.emplace_back("ans");
+        for (const auto &[name, value] : g_session->vars) v.push_back(name);
+    }
+    return v;
+}
+
+extern "C" char *complete_name(const char *text, int state) {
+    static std::vector<std::string> names;
+    static size_t next = 0;
+    if (state == 0) {
+        names = completion_names();
+        next = 0;
+    }
+    size_t len = std::strlen(text);
+    while (next < names.size()) {
+        const std::string &n = names[next++];
+        if (n.compare(0, len, text) == 0) return strdup(n.c_str());
+    }
+    return nullptr;
+}
+
+extern "C" char **complete(const char *text, int, int) {
+    rl_attempted_completion_over = 1; // names only, never file names
+    return rl_completion_matches(text, complete_name);
+}
+
+// Where the prompt keeps its history: $XDG_STATE_HOME/zelo/history when
+// XDG_STATE_HOME is set, else ~/.zelo_history; empty without either.
+std::string history_path() {
+    const char *state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') {
+        std::string dir = std::string(state) + "/zelo";
+        mkdir(state, 0700);
+        mkdir(dir.c_str(), 0700);
+        return dir + "/history";
+    }
+    const char *home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.zelo_history";
+    return "";
+}
+
+// A key from the terminal for libedit; Ctrl-C empties the line and ends it.
+extern "C" int read_key(FILE *f) {
+    for (;;) {
+        unsigned char c = 0;
+        ssize_t n = read(fileno(f), &c, 1);
+        if (n == 1) return c;
+        if (n == 0) return EOF;
+        if (errno != EINTR) return EOF;
+        if (g_interrupted) {
+            std::fputs("^C", rl_outstream);
+            rl_replace_line("", 0);
+            return '\n';
+        }
+    }
+}
+#endif
+
 // Lines of standard input: through libedit when it is built in and standard
-// input is a terminal, else plain reads (a prompt only on a terminal).
+// input is a terminal, else plain reads (a prompt only on a terminal). At a
+// terminal, Ctrl-C abandons the line being typed and Ctrl-D ends the input.
 class LineReader {
 public:
-    LineReader(bool prompt, bool edit) : prompt_(prompt), edit_(edit) {
+    static constexpr size_t kHistoryLines = 1000;
+
+    LineReader(bool prompt, bool edit, const zelo_calc::Session &session) : prompt_(prompt), edit_(edit) {
+        if (isatty(0)) {
+            // Without SA_RESTART, so that the read in progress returns.
+            struct sigaction sa {};
+            sa.sa_handler = on_interrupt;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGINT, &sa, nullptr);
+        }
 #ifdef ZELO_CALC_LIBEDIT
         if (edit_) {
+            g_session = &session;
             rl_readline_name = "zelo-calc";
             // The prompt and the edited line go where the results go only on a terminal.
             rl_outstream = isatty(1) ? stdout : stderr;
+            rl_catch_signals = 0;
+            rl_getc_function = read_key;
+            rl_attempted_completion_function = complete;
+            rl_basic_word_break_characters = " \t\n(){},+-*/^<>=!";
+            rl_completion_append_character = '\0';
             using_history();
+            stifle_history(int(kHistoryLines));
+            history_ = history_path();
+            if (!history_.empty()) read_history(history_.c_str());
         }
+#else
+        (void)session;
 #endif
     }
 
+    // The next line; false at the end of the input. A line abandoned with
+    // Ctrl-C sets interrupted() and comes back empty.
     bool next(std::string &line) {
+        g_interrupted = 0;
+        interrupted_ = false;
 #ifdef ZELO_CALC_LIBEDIT
         if (edit_) {
             char *l = readline(kPrompt);
+            if (g_interrupted) {
+                interrupted_ = true;
+                std::free(l);
+                line.clear();
+                return true;
+            }
             if (!l) return false;
             line = l;
             std::free(l);
-            if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+            if (line.find_first_not_of(" \t") != std::string::npos) {
+                add_history(line.c_str());
+                save_history();
+            }
             return true;
         }
 #endif
@@ -270,12 +477,61 @@ public:
             std::fputs(kPrompt, stdout);
             std::fflush(stdout);
         }
-        return bool(std::getline(std::cin, line));
+        bool got = read_line(line);
+        if (!got && g_interrupted && ferror(stdin)) {
+            // The terminal dropped the line typed; a fresh prompt follows.
+            clearerr(stdin);
+            interrupted_ = true;
+            line.clear();
+            std::fputs("\n", prompt_ ? stdout : stderr);
+            return true;
+        }
+        return got;
     }
+
+    bool interrupted() const { return interrupted_; }
+
+    // The line that the last next() could not hold, if any: its length so far.
+    size_t dropped() const { return dropped_; }
 
 private:
     static constexpr const char *kPrompt = "zelo> ";
     bool prompt_, edit_;
+    bool interrupted_ = false;
+    size_t dropped_ = 0;
+    std::string history_; // the history file, or empty
+
+    // The whole history after each line, readable by its owner only, so that
+    // a session that is killed keeps it and the next one starts from it.
+    void save_history() {
+#ifdef ZELO_CALC_LIBEDIT
+        if (history_.empty()) return;
+        mode_t old = umask(077);
+        write_history(history_.c_str());
+        umask(old);
+#endif
+    }
+
+    // One line of standard input without its '\n'; the last line may lack it.
+    // A line too long for memory is read to its end and dropped (dropped()).
+    bool read_line(std::string &line) {
+        line.clear();
+        dropped_ = 0;
+        bool any = false;
+        int c = 0;
+        try {
+            while ((c = getc_unlocked(stdin)) != EOF) {
+                any = true;
+                if (c == '\n') return true;
+                line.push_back(char(c));
+            }
+        } catch (const std::bad_alloc &) {
+            dropped_ = line.size() + 1;
+            std::string().swap(line);
+            while ((c = getc_unlocked(stdin)) != EOF && c != '\n') ++dropped_;
+        }
+        return any;
+    }
 };
 
 } // namespace
@@ -299,11 +555,17 @@ int main(int argc, char **argv) {
     FILE *banner = interactive ? stdout : edit ? stderr : nullptr;
     if (banner && !o.json)
         std::fputs("zelo-calc: one expression per line; --help for the language, Ctrl-D to end\n", banner);
-    LineReader reader(interactive, edit);
+    LineReader reader(interactive, edit, session);
     std::string line;
     long lineno = 0;
     while (reader.next(line)) {
+        if (reader.interrupted()) continue;
         ++lineno;
+        if (reader.dropped()) {
+            out_of_memory(o, "line " + std::to_string(lineno), reader.dropped(), 0);
+            all_ok = false;
+            continue;
+        }
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();

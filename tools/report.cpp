@@ -103,36 +103,42 @@ std::string step_line(const InnerStep &st) {
     return line + ") = " + record_text(st.out) + "  " + exact_decimal(st.out) + "\n";
 }
 
+std::string format_trace_call(const TraceCall &t) {
+    std::string line = "  " + t.function;
+    bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 && t.function != "zelo_erraddset";
+    if (!is_constant) {
+        line += "(";
+        for (size_t i = 0; i < t.args.size(); ++i) line += (i ? ", " : "") + t.args[i];
+        line += ")";
+    }
+    if (t.int_result) {
+        line += " = " + std::to_string(t.iresult);
+    } else {
+        line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
+        if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
+            Deviation d = deviation(t.result, t.local_ref);
+            if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
+        }
+    }
+    line += "\n";
+    for (const InnerStep &st : t.steps) line += step_line(st);
+    return line;
+}
+
 std::string format_trace(const std::vector<TraceCall> &trace) {
     std::string s;
-    for (const auto &t : trace) {
-        std::string line = "  " + t.function;
-        bool is_constant = t.args.empty() && t.function.rfind("zelo_init", 0) != 0 &&
-                           t.function != "zelo_erraddset";
-        if (!is_constant) {
-            line += "(";
-            for (size_t i = 0; i < t.args.size(); ++i) line += (i ? ", " : "") + t.args[i];
-            line += ")";
-        }
-        if (t.int_result) {
-            line += " = " + std::to_string(t.iresult);
-        } else {
-            line += " = " + record_text(t.result) + "  " + exact_decimal(t.result);
-            if (t.has_local_ref && std::isfinite(t.local_ref) && t.function != "zelo_init_mask") {
-                Deviation d = deviation(t.result, t.local_ref);
-                if (d.abs != 0) line += "  (off by " + fmt("%.3Lg", d.abs) + ", " + fmt("%.3Lg", d.ulps) + " ulp)";
-            }
-        }
-        s += line + "\n";
-        for (const InnerStep &st : t.steps) s += step_line(st);
-    }
+    for (const auto &t : trace) s += format_trace_call(t);
     return s;
 }
 
 std::string format_text(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {
-    std::string s(expr);
-    s += "\n";
-    if (trace) s += format_trace(*trace);
+    return format_text_head(expr) + (trace ? format_trace(*trace) : std::string()) + format_text_result(v);
+}
+
+std::string format_text_head(std::string_view expr) { return std::string(expr) + "\n"; }
+
+std::string format_text_result(const Value &v) {
+    std::string s;
     if (v.kind == Kind::Int) {
         s += "  = " + std::to_string(v.ival) + "\n";
         s += input_lines(v);
@@ -165,7 +171,44 @@ std::string json_string(std::string_view in) {
 }
 
 std::string format_json(std::string_view expr, const Value &v, const std::vector<TraceCall> *trace) {
-    std::string s = "{\"expression\": " + json_string(expr) + ", \"ok\": true";
+    std::string s = format_json_head(expr);
+    if (trace) {
+        s += ", \"trace\": [";
+        for (size_t i = 0; i < trace->size(); ++i) s += (i ? ", " : "") + format_json_call((*trace)[i]);
+        s += "]";
+    }
+    return s + format_json_result(v);
+}
+
+std::string format_json_head(std::string_view expr) { return "{\"expression\": " + json_string(expr); }
+
+std::string format_json_call(const TraceCall &t) {
+    std::string s = "{\"call\": " + json_string(t.function) + ", \"args\": [";
+    for (size_t k = 0; k < t.args.size(); ++k) s += (k ? ", " : "") + json_string(t.args[k]);
+    s += "], \"result\": ";
+    s += t.int_result ? std::to_string(t.iresult) : json_record(t.result);
+    if (!t.steps.empty()) {
+        s += ", \"steps\": [";
+        for (size_t k = 0; k < t.steps.size(); ++k) {
+            const InnerStep &st = t.steps[k];
+            s += std::string(k ? ", " : "") + "{\"step\": " + json_string(st.op);
+            if (st.in.empty()) {
+                if (st.has_value) s += ", \"value\": " + std::to_string(st.value);
+                if (st.has_out) s += ", \"record\": " + json_record(st.out);
+            } else {
+                s += ", \"args\": [";
+                for (size_t j = 0; j < st.in.size(); ++j) s += (j ? ", " : "") + json_record(st.in[j]);
+                s += "], \"result\": " + json_record(st.out);
+            }
+            s += "}";
+        }
+        s += "]";
+    }
+    return s + "}";
+}
+
+std::string format_json_result(const Value &v) {
+    std::string s = ", \"ok\": true";
     if (v.kind == Kind::Int) {
         s += ", \"type\": \"int\", \"int\": " + std::to_string(v.ival);
         s += ", \"long_double\": " + json_number(v.ref);
@@ -199,36 +242,6 @@ std::string format_json(std::string_view expr, const Value &v, const std::vector
              ", \"held\": " + json_string(exact_decimal(c.held)) + ", \"record\": " + json_record(c.held) + "}";
     }
     s += "], \"inputs_left_out\": " + std::to_string(v.conversions_left_out);
-    if (trace) {
-        s += ", \"trace\": [";
-        for (size_t i = 0; i < trace->size(); ++i) {
-            const TraceCall &t = (*trace)[i];
-            s += i ? ", " : "";
-            s += "{\"call\": " + json_string(t.function) + ", \"args\": [";
-            for (size_t k = 0; k < t.args.size(); ++k) s += (k ? ", " : "") + json_string(t.args[k]);
-            s += "], \"result\": ";
-            s += t.int_result ? std::to_string(t.iresult) : json_record(t.result);
-            if (!t.steps.empty()) {
-                s += ", \"steps\": [";
-                for (size_t k = 0; k < t.steps.size(); ++k) {
-                    const InnerStep &st = t.steps[k];
-                    s += std::string(k ? ", " : "") + "{\"step\": " + json_string(st.op);
-                    if (st.in.empty()) {
-                        if (st.has_value) s += ", \"value\": " + std::to_string(st.value);
-                        if (st.has_out) s += ", \"record\": " + json_record(st.out);
-                    } else {
-                        s += ", \"args\": [";
-                        for (size_t j = 0; j < st.in.size(); ++j) s += (j ? ", " : "") + json_record(st.in[j]);
-                        s += "], \"result\": " + json_record(st.out);
-                    }
-                    s += "}";
-                }
-                s += "]";
-            }
-            s += "}";
-        }
-        s += "]";
-    }
     return s + "}\n";
 }
 

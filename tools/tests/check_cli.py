@@ -3,6 +3,7 @@
 import json
 import math
 import os
+import random
 import re
 import subprocess
 import sys
@@ -136,6 +137,44 @@ check(rc == 0 and "= 20000\n" in out, f"long chain: {rc} {err[:200]!r}")
 p = subprocess.run([CALC, "--json"], input=b"1 + \xff\n", capture_output=True, timeout=60)
 obj = json.loads(p.stdout.decode("utf-8"))
 check(p.returncode == 1 and obj["expression"] == "1 + \ufffd" and obj["ok"] is False, f"not UTF-8: {p.stdout!r}")
+
+# Random bytes, alone and among pieces of the language, give one line of strict
+# JSON (UTF-8, no raw control characters) per expression, with and without a
+# trace, from standard input and from arguments.
+rng = random.Random(20261221)
+pieces = [b"sin(", b"1.5", b"+", b"*", b"-", b")", b"{0x40000000, 1}", b"x = ", b"ans", b"pow(2, ", b",", b"0.1",
+          b"\xff", b"\xc0\xaf", b"\xed\xa0\x80", b"\xf4\x90\x80\x80", b"\xcf\x80", b"\xe2\x82", b"\x00", b"\x1b[A",
+          b"\"", b"\\", b"\t", b"\r"]
+lines = []
+for i in range(3000):
+    if i % 2:
+        line = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 60)))
+    else:
+        line = b"".join(rng.choice(pieces) if rng.random() < 0.7 else bytes([rng.randrange(256)])
+                        for _ in range(rng.randrange(1, 12)))
+    lines.append(line.replace(b"\n", b""))
+expected = sum(1 for l in lines if l.strip(b" \t\r") and not l.lstrip(b" \t\r").startswith(b"#"))
+for args in (["--json"], ["--json", "--trace"], ["--json", "--steps"]):
+    p = subprocess.run([CALC] + args, input=b"\n".join(lines) + b"\n", capture_output=True, timeout=120)
+    out = p.stdout.split(b"\n")
+    check(out[-1] == b"" and len(out) - 1 == expected, f"{args} random bytes: {len(out) - 1} lines for {expected}")
+    bad = []
+    for l in out[:-1]:
+        try:
+            obj = json.loads(l.decode("utf-8"), strict=True)
+            check(isinstance(obj, dict) and isinstance(obj["ok"], bool), f"{args}: {obj!r}")
+        except ValueError as e:
+            bad.append((l[:80], str(e)))
+    check(not bad, f"{args} random bytes: {len(bad)} of {len(out) - 1} lines are not JSON, e.g. {bad[:2]}")
+argv_lines = [l.replace(b"\0", b"") for l in lines[:200] if l.replace(b"\0", b"")]
+p = subprocess.run([CALC, "--json", "--"] + argv_lines, capture_output=True, timeout=120)
+bad = 0
+for l in p.stdout.splitlines():
+    try:
+        json.loads(l.decode("utf-8"))
+    except ValueError:
+        bad += 1
+check(len(p.stdout.splitlines()) == len(argv_lines) and bad == 0, f"random arguments: {bad} lines not JSON")
 
 # Variables and ans last across the arguments and across the lines of stdin.
 rc, out, err = run(["x = 1.5@8", "x * 2", "ans + x"])

@@ -223,6 +223,37 @@ const RecordCase kRecordCases[] = {
     {"tanh({0x52000000, 4})", R(0x3fffc000, 1)},
     {"tanh(21)", R(0x40000000, 1, 3)},
     {"tanh(-21)", R(0x40000000, 1, 3)},
+    // Composed functions: DOMAIN for atan2(0, 0), OVERFLOW where the result
+    // does not fit, the arguments' bits carried; exact results where they exist.
+    {"atan2(0, 0)", R(0, 1, 4)},
+    {"atan2({0, 5, 2}, {0, 0, 1})", R(0, 0, 7)},
+    {"atan2(0, 1)", R(0, 1)},
+    {"atan2(0, -1)", R(0x6487ed50, 2)},      // 0 + zelo_pi
+    {"atan2(1, 0)", R(0x6487ed50, 1)},       // pi/2 at word length 1, minus 0
+    {"atan2(-1, 0)", R(0x9b7812ae, 1)},
+    {"atan2(1, {0x40000000, 1, 4})", R(0x6487ed51, 0, 4)},
+    {"hypot(3, 4)", R(0x50000000, 3)},
+    {"hypot(0, 0)", R(0, 1)},
+    {"hypot(-5, 0)", R(0x50000000, 3)},
+    {"hypot(min, 0)", R(0x7ffffffe, 31, 1)},  // 2^31 does not fit
+    {"hypot(max, max)", R(0x7fffffff, 31, 1)},
+    {"hypot(1000000000, 1000000000)", R(0x544b2fb8, 31)},
+    {"hypot({0x40000000, 1, 2}, 0)", R(0x40000000, 1, 2)},
+    {"exp2(10)", R(0x40000000, 11)},
+    {"exp2(-3)", R(0x10000000, 0)},
+    {"exp2(31)", R(0x7fffffff, 31, 1)},
+    {"exp2(-40)", R(0, 0)},
+    {"exp2({0x40000000, 1, 4})", R(0x40000000, 2, 4)},
+    {"cbrt(-8)", R(0xc0000000, 2)},
+    {"cbrt(0)", R(0, 1)},
+    {"cbrt(1000000000)", R(0x7d000000, 10)},
+    {"cbrt({0x80000000, 3})", R(0xc0000000, 2)},   // -8 with mantissa -2^31
+    {"cbrt({0xc0000000, 4, 1})", R(0xc0000000, 2, 1)},
+    {"min(1, {0x40000000, 2, 4})", R(0x40000000, 1, 4)},
+    {"max(1, {0x40000000, 2, 4})", R(0x40000000, 2, 4)},
+    {"min(2, 2.0)", R(0x40000000, 2)},
+    {"min(min, max)", R(0x80000000, 31)},
+    {"1 + max(1, 2)", R(0x60000000, 2)},
 };
 
 TEST(Calc, ExpressionsGiveTheDocumentedRecords) {
@@ -280,6 +311,14 @@ TEST(Calc, TraceHasOneCallPerOperator) {
         {"-pi", {"zelo_pi", "zelo_neg"}},
         {"{0x40000000, 1, 5} < 3000000000", {"zelo_init_mask", "zelo_erraddset", "zelo_erraddset", "zelo_init_l", "zelo_lss"}},
         {"pow(2, 0.5) - trunc(max)", {"zelo_init_i", "zelo_init_d", "zelo_pow", "zelo_max", "zelo_modf", "zelo_sub"}},
+        // ^ is zelo_pow: over unary minus on its left, grouped from the right.
+        {"-2^2", {"zelo_init_i", "zelo_init_i", "zelo_pow", "zelo_neg"}},
+        {"2^-1", {"zelo_init_i", "zelo_init_i", "zelo_neg", "zelo_pow"}},
+        {"(-2)^2", {"zelo_init_i", "zelo_neg", "zelo_init_i", "zelo_pow"}},
+        {"2^3^2", {"zelo_init_i", "zelo_init_i", "zelo_init_i", "zelo_pow", "zelo_pow"}},
+        {"2*3^2", {"zelo_init_i", "zelo_init_i", "zelo_init_i", "zelo_pow", "zelo_mul"}},
+        // A composition's every call, here min's comparison and error merge.
+        {"min(1, 2)", {"zelo_init_i", "zelo_init_i", "zelo_lss", "zelo_errmergeset"}},
     };
     for (const auto &c : cases) {
         zelo_calc::Parsed p = zelo_calc::parse(c.expr);
@@ -381,6 +420,7 @@ TEST(Calc, EveryNameCallsItsLibraryFunction) {
     };
     size_t checked = 0;
     for (const auto &f : zelo_calc::function_table()) {
+        if (f.composed) continue; // Calc.ComposedFunctions
         const LibraryFunction *g = find(f.calls);
         ASSERT_NE(g, nullptr) << f.name << " names " << f.calls;
         for (const zelo_t &a : records) {
@@ -424,7 +464,9 @@ TEST(Calc, EveryNameCallsItsLibraryFunction) {
             }
     }
     for (const zelo_t &a : records) EXPECT_EQ(show(eval("-" + raw(a)).rec), show(zelo_neg(a)));
-    EXPECT_EQ(checked, zelo_calc::function_table().size() * std::size(records));
+    size_t single = 0;
+    for (const auto &f : zelo_calc::function_table()) single += !f.composed;
+    EXPECT_EQ(checked, single * std::size(records));
 }
 
 struct BadCase {
@@ -443,6 +485,12 @@ const BadCase kBadCases[] = {
     {"sin 1", 5, "expected '(' after the function name 'sin'"},
     {"foo(1)", 1, "unknown name 'foo'"},
     {"pi(1)", 1, "'pi' is a constant, not a function"},
+    {"min(1)", 6, "expected ',' between the two arguments of min"},
+    {"cbrt(1, 2)", 7, "cbrt() takes one argument"},
+    {"atan2(1, 2, 3)", 11, "atan2() takes two arguments"},
+    {"2^", 3, "expected a number, a name, '(' or '{', found the end of the expression"},
+    {"(1 < 2)^2", 2, "a comparison yields 0 or 1, not a value"},
+    {"2^toi(1)", 3, "toi() yields an int, not a value"},
     {"1 < 2 < 3", 7, "comparisons do not chain"},
     {"(1 < 2) + 1", 2, "a comparison yields 0 or 1"},
     {"sign(1) + 1", 1, "sign() yields an int"},
@@ -506,7 +554,7 @@ TEST(Calc, NestingLimitAndLongChains) {
     const int n = zelo_calc::kMaxNesting;
     struct {
         std::string open, close;
-    } kinds[] = {{"(", ")"}, {"-", ""}, {"abs(", ")"}};
+    } kinds[] = {{"(", ")"}, {"-", ""}, {"abs(", ")"}, {"2^", ""}};
     for (const auto &k : kinds) {
         std::string deep, inner = "1";
         for (int i = 0; i < n; ++i) inner = k.open + inner + k.close;
@@ -531,6 +579,18 @@ TEST(Calc, NestingLimitAndLongChains) {
     // * and / bind tighter inside a chain of + and -: 2 + 3 * 4 / 2 - 1 is 7.
     p = zelo_calc::parse("2 + 3 * 4 / 2 - 1");
     ASSERT_TRUE(p.root);
+    EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, 7.0L);
+}
+
+// Ctrl-C at a terminal sets the flag; the evaluation in progress stops.
+TEST(Calc, EvaluationStopsWhenInterrupted) {
+    zelo_calc::Parsed p = zelo_calc::parse("1 + 2 * 3");
+    ASSERT_TRUE(p.root);
+    zelo_calc::evaluation_interrupted = 1;
+    std::vector<zelo_calc::TraceCall> trace;
+    EXPECT_THROW(zelo_calc::evaluate(*p.root, &trace), zelo_calc::Interrupted);
+    EXPECT_TRUE(trace.empty());
+    zelo_calc::evaluation_interrupted = 0;
     EXPECT_EQ(zelo_calc::evaluate(*p.root).ref, 7.0L);
 }
 
@@ -634,6 +694,11 @@ TEST(Calc, InputConversionStated) {
     EXPECT_EQ(v.conversions_left_out, 20 - zelo_calc::kMaxConversionsShown);
     t = zelo_calc::format_text(many, v, nullptr);
     EXPECT_NE(t.find("and 12 more literals not held exactly"), std::string::npos) << t;
+    // Each text counts once, however often and wherever it recurs.
+    p = zelo_calc::parse(many + " - (" + many + ") * 0.31 / 0.7");
+    v = zelo_calc::evaluate(*p.root);
+    EXPECT_EQ(v.conversions.size(), zelo_calc::kMaxConversionsShown);
+    EXPECT_EQ(v.conversions_left_out, 20 - zelo_calc::kMaxConversionsShown + 1);
 }
 
 // The bit view: iwl + 1 bits (sign and integer bits) before the point.
@@ -802,6 +867,71 @@ TEST(Calc, StepsInTextAndJson) {
     std::string j = zelo_calc::format_json("exp(10.5)", v, &trace);
     EXPECT_NE(j.find("\"steps\": [{\"step\": \"frac\""), std::string::npos) << j;
     EXPECT_NE(j.find("{\"step\": \"integer part k\", \"value\": 10}"), std::string::npos) << j;
+}
+
+// The composed functions against double on a table of arguments: the scaled
+// error |zelo - double| / max(1, |double|) of every result without an error
+// bit, at the values the literals are held as.
+TEST(Calc, ComposedFunctionsAgainstDouble) {
+    const double mags[] = {0, 1e-9, 1e-6, 0.001, 0.1, 0.5, 1, 1.5, 2, 3, 10, 100, 1000, 1e5, 1e6, 1e8, 1e9, 1.07e9};
+    std::vector<double> args;
+    for (double m : mags) {
+        args.push_back(m);
+        if (m) args.push_back(-m);
+    }
+    auto literal = [](double d) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%.17g", d);
+        return std::string(b);
+    };
+    auto eval = [](const std::string &e) {
+        zelo_calc::Parsed p = zelo_calc::parse(e);
+        EXPECT_TRUE(p.root) << e << ": " << p.error.message;
+        return p.root ? zelo_calc::evaluate(*p.root).rec : zelo_t{};
+    };
+    auto held = [&](double d) { return zelo_tod(eval(literal(d))); };
+    struct Worst {
+        double err = 0;
+        std::string at;
+        int unflagged = 0;
+    };
+    auto judge = [](Worst &w, const std::string &e, zelo_t r, double want) {
+        if (r.err) return;
+        ++w.unflagged;
+        double err = std::fabs(zelo_tod(r) - want) / std::fmax(1, std::fabs(want));
+        if (err > w.err) w = {err, e, w.unflagged};
+    };
+    Worst atan2_w, hypot_w, exp2_w, cbrt_w, minmax_w;
+    for (double a : args) {
+        double x = held(a);
+        std::string e = "cbrt(" + literal(a) + ")";
+        judge(cbrt_w, e, eval(e), std::cbrt(x));
+        for (double b : args) {
+            double y = held(b);
+            std::string two = "(";
+            two.append(literal(a)).append(", ").append(literal(b)).append(")");
+            if (x != 0 || y != 0) judge(atan2_w, "atan2" + two, eval("atan2" + two), std::atan2(x, y));
+            judge(hypot_w, "hypot" + two, eval("hypot" + two), std::hypot(x, y));
+            judge(minmax_w, "min" + two, eval("min" + two), std::fmin(x, y));
+            judge(minmax_w, "max" + two, eval("max" + two), std::fmax(x, y));
+        }
+    }
+    for (double a : {-40.0, -31.0, -30.5, -20.0, -10.25, -1.0, -0.5, 0.0, 0.25, 0.5, 1.0, 3.3, 10.0, 20.7, 29.9,
+                     30.0, 30.99}) {
+        std::string e = "exp2(" + literal(a) + ")";
+        judge(exp2_w, e, eval(e), std::exp2(held(a)));
+    }
+    const struct {
+        const char *name;
+        const Worst &w;
+        double bound;
+        int results;
+    } rows[] = {{"atan2", atan2_w, 2e-8, 35 * 35 - 1}, {"hypot", hypot_w, 5e-9, 35 * 35},
+                {"exp2", exp2_w, 2e-7, 17}, {"cbrt", cbrt_w, 1e-8, 35}, {"min, max", minmax_w, 0, 2 * 35 * 35}};
+    for (const auto &r : rows) {
+        EXPECT_LE(r.w.err, r.bound) << r.name << " at " << r.w.at;
+        EXPECT_EQ(r.w.unflagged, r.results) << r.name << ": results with an error bit";
+    }
 }
 
 // The strings of the JSON reports: escapes, UTF-8 kept, other bytes as U+FFFD.
