@@ -18,6 +18,7 @@ install(TARGETS ${zelo_install_targets} EXPORT zeloTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/zelo.h ${PROJECT_SOURCE_DIR}/include/zelo_functions.h
+              ${PROJECT_SOURCE_DIR}/include/zelo_text.h
               ${PROJECT_SOURCE_DIR}/include/zelo.hpp ${PROJECT_SOURCE_DIR}/include/zelo_text.hpp
               ${PROJECT_SOURCE_DIR}/include/zelo_fmt.hpp
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

@@ -19,7 +19,7 @@ cmake --install "$tmp/zelo" --prefix "$prefix" >/dev/null
 
 libdir="$prefix/lib"
 version="$(sed -n 's/^project(zelo VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")"
-for f in include/zelo.h include/zelo_functions.h include/zelo.hpp include/zelo_text.hpp include/zelo_fmt.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.$version \
+for f in include/zelo.h include/zelo_functions.h include/zelo_text.h include/zelo.hpp include/zelo_text.hpp include/zelo_fmt.hpp lib/libzelo.so lib/libzelo.so.0 lib/libzelo.so.$version \
          lib/libzelo.a lib/cmake/zelo/zeloConfig.cmake lib/cmake/zelo/zeloConfigVersion.cmake \
          lib/pkgconfig/zelo.pc; do
     [ -e "$prefix/$f" ] || { echo "missing from the installed tree: $f"; exit 1; }
