@@ -116,6 +116,13 @@ static inline void zelo_txt_put(zelo_txt_out *o, char c) {
     ++o->len;
 }
 
+static inline void zelo_txt_putn(zelo_txt_out *o, const char *s, size_t n) {
+    size_t k;
+    const size_t room = o->len + 1 < o->size ? o->size - 1 - o->len : 0;
+    for (k = 0; k < n && k < room; ++k) o->buf[o->len + k] = s[k];
+    o->len += n;
+}
+
 static inline void zelo_txt_puts(zelo_txt_out *o, const char *s) {
     while (*s) zelo_txt_put(o, *s++);
 }
@@ -283,39 +290,37 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
     } else if (x.iwl > 31u) {
         zelo_txt_put(&o, '0');
     } else {
-        /* the fraction is rem / 2^f; each digit is the integer part of ten times it */
-        unsigned f = 31u - x.iwl;
-        uint32_t ip = f == 32u ? 0u : mag >> f;
-        uint32_t rem = mag & ((ZELO_TXT_CAST(uint32_t, 1) << f) - 1u);
-        char d[31];
+        /* the fraction as a 32-bit binary fraction (exact: at most 31 bits);
+         * each digit is what ten times it carries out of 32 bits */
+        const unsigned f = 31u - x.iwl;
+        uint32_t ip = mag >> f;
+        uint32_t fr = f == 0u ? 0u : (mag & ((ZELO_TXT_CAST(uint32_t, 1) << f) - 1u)) << (32u - f);
+        char d[31], t[12];
         unsigned n = 0, i;
-        while (rem != 0 && (exact || n < want)) {
-            uint32_t digit;
-            if (f >= 30u) { /* ten times the fraction needs 35 bits: five times, one bit less */
-                const uint64_t t = (ZELO_TXT_CAST(uint64_t, rem) << 2) + rem;
-                digit = ZELO_TXT_CAST(uint32_t, t >> (f - 1u));
-                rem = ZELO_TXT_CAST(uint32_t, t) & ((ZELO_TXT_CAST(uint32_t, 1) << (f - 1u)) - 1u);
-            } else {
-                const uint32_t t = (rem << 2) + rem;
-                digit = t >> (f - 1u);
-                rem = t & ((ZELO_TXT_CAST(uint32_t, 1) << (f - 1u)) - 1u);
-            }
-            --f;
-            d[n++] = ZELO_TXT_CAST(char, '0' + digit);
+        while (fr != 0 && (exact || n < want)) {
+            const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);
+            d[n++] = ZELO_TXT_CAST(char, '0' + (fr >> 29) + (fr >> 31) + (lo < lo8 ? 1u : 0u));
+            fr = lo;
         }
         pad = want > n ? want - n : 0u;
         /* what is left is at least one half: round the magnitude up */
-        if (rem != 0 && (rem >> (f - 1u)) != 0) {
+        if (fr >> 31) {
             i = n;
             while (i > 0 && d[i - 1] == '9') d[--i] = '0';
             if (i > 0) ++d[i - 1];
             else ++ip;
         }
-        zelo_txt_put_uint(&o, ip, 1);
+        i = sizeof t;
+        do {
+            const uint32_t q = zelo_txt_div10(ip);
+            t[--i] = ZELO_TXT_CAST(char, '0' + (ip - q * 10u));
+            ip = q;
+        } while (ip != 0);
+        zelo_txt_putn(&o, t + i, sizeof t - i);
         if (n > 0 || pad > 0) zelo_txt_put(&o, '.');
-        for (i = 0; i < n; ++i) zelo_txt_put(&o, d[i]);
+        zelo_txt_putn(&o, d, n);
     }
-    if (pad > 0 && o.len > 0 && x.iwl > 31u) zelo_txt_put(&o, '.');
+    if (pad > 0 && x.iwl > 31u) zelo_txt_put(&o, '.');
     while (pad > 0) {
         zelo_txt_put(&o, '0');
         --pad;
@@ -361,15 +366,6 @@ static inline int zelo_txt_word(const char *p, const char *w) {
 
 static inline int zelo_txt_digit(char c) { return c >= '0' && c <= '9'; }
 
-/* The digit at position k of the digit string a[0, na) followed by b[0, nb)
- * (what the text has before and after its point), '0' beyond it. */
-static inline uint32_t zelo_txt_digit_at(const char *a, long long na, const char *b, long long nb, long long k) {
-    if (k < 0) return 0;
-    if (k < na) return ZELO_TXT_CAST(uint32_t, a[k] - '0');
-    if (k - na < nb) return ZELO_TXT_CAST(uint32_t, b[k - na] - '0');
-    return 0;
-}
-
 /* Where exponents saturate: beyond any digit count, and no sum with one wraps. */
 #define ZELO_TXT_EXP_LIMIT 1000000000000000000LL
 
@@ -379,7 +375,7 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
      * I * 2^s + floor(F * 2^s). The fraction's first s digits F_s decide that
      * floor: F_s * 2^s is a multiple of 2^s / 10^s, and the digits after them
      * add less than 2^s / 10^s. */
-    const char *p = s, *ia, *fa = s;
+    const char *p = s, *ia, *c;
     long long ni, nf = 0, e = 0, point, last_nz = -1, k;
     int neg = 0, over = 0, frac_nonzero;
     uint32_t ip = 0, mant, frac = 0;
@@ -415,8 +411,7 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
         for (; zelo_txt_digit(*q); ++q)
             if (*q != '0') last_nz = ni + (q - (p + 1));
         if (ni > 0 || q > p + 1) {
-            fa = p + 1;
-            nf = q - fa;
+            nf = q - (p + 1);
             p = q;
         }
     }
@@ -440,11 +435,13 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
     if (end) *end = p;
     /* the point sits before digit `point` of the digits before and after it */
     point = ni + e;
-    /* the integer part, saturated once it passes 2^30 */
+    /* the integer part, saturated once it passes 2^30; the digits are read in
+     * order from ia on, stepping over the point */
+    c = ia;
     for (k = 0; k < point && k <= last_nz && !over; ++k) {
-        const uint32_t d = zelo_txt_digit_at(ia, ni, fa, nf, k);
+        if (*c == '.') ++c;
         if (ip > 107374182u) over = 1; /* ten times more exceeds 2^30 */
-        else ip = ip * 10u + d;
+        else ip = ip * 10u + ZELO_TXT_CAST(uint32_t, *c++ - '0');
     }
     for (; k < point && ip != 0 && !over; ++k) { /* zeros up to the point */
         if (ip > 107374182u) over = 1;
@@ -459,22 +456,28 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
     for (bits = 0; bits < 32u && (ip >> bits) != 0; ++bits) {}
     i = bits + 1u;
     if (bits > 0 && ip == (ZELO_TXT_CAST(uint32_t, 1) << (bits - 1u)) && !frac_nonzero) --i;
-    if (i < 1u) i = 1u;
     sh = 31u - i;
     /* floor(F_s * 2^s) = floor(sum d_j 2^(s-j) / 5^j), by Horner from the last
-     * digit: w_j = floor((d_j 2^(s-j) + w_(j+1)) / 5). Every numerator stays
-     * below 10.5 * 2^(s-j); the first at s = 30 needs 33 bits, so there the
-     * digit's part is halved and doubled around the division. */
+     * digit: w_j = floor((d_j 2^(s-j) + w_(j+1)) / 5). A numerator stays below
+     * 10 * 2^(s-j); the first at s = 30 needs 33 bits, so there the digit's
+     * part is halved and doubled around the division. */
     if (frac_nonzero && sh > 0) {
-        /* digits after the last non-zero one add nothing */
+        unsigned char fd[30];
+        /* digits after the last non-zero one add nothing; zeros before the first digit */
         const long long tail = last_nz - point + 1;
-        unsigned j = tail < ZELO_TXT_CAST(long long, sh) ? ZELO_TXT_CAST(unsigned, tail) : sh;
-        for (; j >= 1u; --j) {
-            const uint32_t d = zelo_txt_digit_at(ia, ni, fa, nf, point + j - 1);
+        const unsigned n = tail < ZELO_TXT_CAST(long long, sh) ? ZELO_TXT_CAST(unsigned, tail) : sh;
+        const unsigned zeros = point >= 0 ? 0u : -point < ZELO_TXT_CAST(long long, n) ? ZELO_TXT_CAST(unsigned, -point) : n;
+        unsigned j;
+        for (j = zeros; j < n; ++j) {
+            if (*c == '.') ++c;
+            fd[j] = ZELO_TXT_CAST(unsigned char, *c++ - '0');
+        }
+        for (j = n; j >= 1u; --j) {
+            const uint32_t d = j > zeros ? fd[j - 1] : 0u;
             if (sh - j >= 29u) {
                 /* (2c + w) / 5 with c = d 2^(s-j-1): 2 floor(c / 5) + floor((2 (c mod 5) + w) / 5) */
-                const uint32_t c = d << (sh - j - 1u), c5 = zelo_txt_div5(c);
-                frac = 2u * c5 + zelo_txt_div5(2u * (c - c5 * 5u) + frac);
+                const uint32_t h = d << (sh - j - 1u), h5 = zelo_txt_div5(h);
+                frac = 2u * h5 + zelo_txt_div5(2u * (h - h5 * 5u) + frac);
             } else {
                 frac = zelo_txt_div5((d << (sh - j)) + frac);
             }
