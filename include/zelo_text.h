@@ -17,8 +17,8 @@
  * int zelo_format_exact(char *buf, size_t size, zelo_t x)
  *   Every digit of the exact value: the integer part, and for a non-integer
  *   a point and the fraction without trailing zeros (at most 31 - iwl
- *   digits): "0", "-0.5", "3.14159265346825122833251953125". As the C++ layer's
- *   to_string for word lengths 0 ... 31. A record of word length above 31
+ *   digits): "0", "-0.5", "3.14159265346825122833251953125". As the C++
+ *   layer's to_string for word lengths 0 ... 31. A record of word length above 31
  *   (only zelo_init_mask makes one) is the integer mant * 2^(iwl - 31),
  *   written out in full: up to 19729 digits at word length 65535, where
  *   to_string writes "mant*2^k" instead.
@@ -42,11 +42,11 @@
  * every exact value and ZELO_TEXT_RECORD_MAX more characters any suffix.
  * One exception, at word lengths above 31 only: the digits of a large
  * integer are worked out inside buf itself, so with a buffer smaller than
- * ZELO_TEXT_SIZE(iwl, frac_digits) and an integer above about 2^190 the
+ * ZELO_TEXT_SIZE(iwl, frac_digits) and an integer beyond about 2^211 the
  * functions write "" and return an upper bound on the length instead; a
  * buffer of that many bytes plus one then gets the text, as with snprintf.
  * Such an integer costs time quadratic in its length (at word length 65535,
- * about 10^7 digit steps).
+ * about 2 * 10^7 digit steps).
  *
  * int zelo_parse(const char *s, const char **end, zelo_t *out)
  *   Reads what the C++ layer's from_chars reads: an optional '-', decimal
@@ -56,8 +56,9 @@
  *   in any case. No leading '+' or blanks. *out becomes the record that
  *   zelo_init_d gives for the exact value of the decimal: the smallest word
  *   length i >= 1 with |x| <= 2^(i-1), the mantissa trunc(x * 2^(31 - i)),
- *   {0, 1} for |x| < 2^-31 and zero; beyond 2^30 in magnitude, and for inf
- *   and nan, zelo_max or zelo_min with ZELO_ERR_OVERFLOW (nan: zelo_min).
+ *   {0, 1} where that mantissa is 0 (|x| < 2^-30); beyond 2^30 in
+ *   magnitude, and for inf and nan, zelo_max or zelo_min with
+ *   ZELO_ERR_OVERFLOW (nan: zelo_min).
  *   Every digit counts, however many, and so does any exponent: the result
  *   is exact where a round trip through the nearest double may land one unit
  *   off; for a decimal that is exactly a double it is zelo_init_d's record.
@@ -88,11 +89,6 @@
 /* The most fraction digits zelo_format writes. */
 #define ZELO_TEXT_FRAC_MAX 65535
 
-/* Bytes, with the NUL, that hold zelo_format's text (no suffix) of any record
- * of word length iwl, at frac_digits >= 0 digits, or every digit. */
-#define ZELO_TEXT_SIZE(iwl, frac_digits) \
-    (1u + (unsigned long)(iwl) * 1234u / 4096u + 1u + ((frac_digits) > 0 ? 1u + (unsigned long)(frac_digits) : 0u) + 1u)
-#define ZELO_TEXT_EXACT_SIZE(iwl) ZELO_TEXT_SIZE((iwl), (iwl) < 31 ? 31 - (iwl) : 0)
 /* Bytes, with the NUL, that hold the exact text of every record of word length 0 ... 31. */
 #define ZELO_TEXT_EXACT_MAX 35
 /* Characters of the longest suffix: " {0x80000000, 65535, OVERFLOW|UNDERFLOW|DOMAIN|0xfff8}". */
@@ -103,6 +99,13 @@
 #else
 #  define ZELO_TXT_CAST(T, v) ((T)(v))
 #endif
+
+/* Bytes, with the NUL, that hold zelo_format's text (no suffix) of any record
+ * of word length iwl at frac_digits digits, and zelo_format_exact's. */
+#define ZELO_TEXT_SIZE(iwl, frac_digits)                                                       \
+    (ZELO_TXT_CAST(size_t, iwl) * 1234u / 4096u + 3u +                                         \
+     ((frac_digits) > 0 ? 1u + ZELO_TXT_CAST(size_t, frac_digits) : 0u))
+#define ZELO_TEXT_EXACT_SIZE(iwl) ZELO_TEXT_SIZE((iwl), (iwl) < 31 ? 31 - (iwl) : 0)
 
 /* Output as snprintf writes it: characters past the buffer are counted only. */
 typedef struct zelo_txt_out {

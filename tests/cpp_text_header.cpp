@@ -13,5 +13,8 @@ int main() {
     if (zelo_format_exact(buf, sizeof buf, zelo_pi) != 31) return 3;
     if (zelo_format_flags(buf, sizeof buf, zelo_max, 0, ZELO_TEXT_RECORD) != 27) return 4;
     if (zelo_error_names(buf, sizeof buf, ZELO_ERR_DOMAIN) != 6) return 5;
+    // the size macros on run-time operands
+    const int digits = x.iwl;
+    if (ZELO_TEXT_SIZE(x.iwl, digits) < 10u || ZELO_TEXT_EXACT_SIZE(x.iwl) > sizeof buf) return 6;
     return 0;
 }
