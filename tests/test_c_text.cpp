@@ -223,8 +223,8 @@ TEST(CText, ParseRandomDecimals) {
         const bool neg = g.next() & 1;
         const unsigned point = unsigned(g.next() % (len + 1));
         const int e = int(g.next() % 41) - 25;
-        std::string text = (neg ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
-        if (e != 0) text += "e" + std::to_string(e);
+        std::string text = std::string(neg ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+        if (e != 0) text += std::string("e") + std::to_string(e);
         const Parsed p = c_parse(text);
         const zelo_t want = exact_record(neg, digits, e - int(len - point));
         ASSERT_EQ(p.used, text.size()) << text;
@@ -346,7 +346,7 @@ TEST(CText, WordLengthsAbove31) {
         const zelo_t r = R(uint32_t(x.mant), iwl, x.err);
         Big b(r.mant < 0 ? 0u - uint32_t(r.mant) : uint32_t(r.mant));
         b.shl(iwl - 31);
-        const std::string digits = (r.mant < 0 ? "-" : "") + b.decimal();
+        const std::string digits = std::string(r.mant < 0 ? "-" : "") + b.decimal();
         SCOPED_TRACE(iwl);
         EXPECT_EQ(c_format(r, -1), digits);
         EXPECT_EQ(c_format(r, 3, ZELO_TEXT_RECORD),
