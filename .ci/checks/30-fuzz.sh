@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # libFuzzer over the whole interface, then over zelo-calc's parser and
-# evaluator, each for a bounded time (default 60 s each). The committed seeds
+# evaluator, then over the C text functions, each for a bounded time (default
+# 60 s each). The committed seeds
 # stay untouched: new inputs go to scratch corpora in build/. Any property
 # violation, sanitizer report or slow input ends the run with a non-zero status.
 set -euo pipefail
@@ -17,3 +18,7 @@ mkdir -p build/fuzz/calc_corpus
 build/fuzz/fuzz/zelo_calc_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict=build/fuzz/calc.dict -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/calc- \
     build/fuzz/calc_corpus fuzz/calc_corpus
+mkdir -p build/fuzz/text_corpus
+build/fuzz/fuzz/zelo_text_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict=fuzz/text.dict -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/text- \
+    build/fuzz/text_corpus fuzz/text_corpus
