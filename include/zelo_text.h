@@ -1,8 +1,8 @@
 /*
  * zelo_text.h: decimal text for zelo_t records in C, header-only, for
- * firmware without a floating-point printf. Integer arithmetic only (32-bit
- * words, no division instruction needed, no 64-bit division), no allocation,
- * no locale, no state; every function is static inline, so nothing here is
+ * firmware without a floating-point printf. Integer arithmetic only and no
+ * division (a quotient by 10 is shifts and adds), no allocation, no locale,
+ * no state; every function is static inline, so nothing here is
  * exported by libzelo and a program pays only for what it calls. Valid C99
  * and C++.
  *
@@ -151,15 +151,15 @@ static inline uint32_t zelo_txt_div5(uint32_t n) {
     return 2u * q + (n - q * 10u >= 5u ? 1u : 0u);
 }
 
-static inline void zelo_txt_put_uint(zelo_txt_out *o, uint32_t v, unsigned min_digits) {
+static inline void zelo_txt_put_uint(zelo_txt_out *o, uint32_t v) {
     char d[10];
-    unsigned n = 0;
+    unsigned n = sizeof d;
     do {
         const uint32_t q = zelo_txt_div10(v);
-        d[n++] = ZELO_TXT_CAST(char, '0' + (v - q * 10u));
+        d[--n] = ZELO_TXT_CAST(char, '0' + (v - q * 10u));
         v = q;
-    } while (v != 0 || n < min_digits);
-    while (n > 0) zelo_txt_put(o, d[--n]);
+    } while (v != 0);
+    zelo_txt_putn(o, d + n, sizeof d - n);
 }
 
 static inline void zelo_txt_put_names(zelo_txt_out *o, unsigned err) {
@@ -186,7 +186,7 @@ static inline void zelo_txt_put_suffix(zelo_txt_out *o, zelo_t x, unsigned flags
         zelo_txt_puts(o, " {0x");
         for (sh = 28; sh >= 0; sh -= 4) zelo_txt_put(o, hex[(m >> sh) & 0xfu]);
         zelo_txt_puts(o, ", ");
-        zelo_txt_put_uint(o, x.iwl, 1);
+        zelo_txt_put_uint(o, x.iwl);
         if (x.err != 0) {
             zelo_txt_puts(o, ", ");
             zelo_txt_put_names(o, x.err);
@@ -298,7 +298,7 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
         const unsigned f = 31u - x.iwl;
         uint32_t ip = mag >> f;
         uint32_t fr = f == 0u ? 0u : (mag & ((ZELO_TXT_CAST(uint32_t, 1) << f) - 1u)) << (32u - f);
-        char d[31], t[12];
+        char d[31], t[10];
         unsigned n = 0, i;
         while (fr != 0 && (exact || n < want)) {
             const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);
@@ -313,6 +313,7 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
             if (i > 0) ++d[i - 1];
             else ++ip;
         }
+        /* the integer part here rather than through zelo_txt_put_uint: a call less per number */
         i = sizeof t;
         do {
             const uint32_t q = zelo_txt_div10(ip);
@@ -378,8 +379,9 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
      * I * 2^s + floor(F * 2^s). The fraction's first s digits F_s decide that
      * floor: F_s * 2^s is a multiple of 2^s / 10^s, and the digits after them
      * add less than 2^s / 10^s. */
-    const char *p = s, *ia, *c;
-    long long ni, nf = 0, e = 0, point, last_nz = -1, k;
+    const char *p = s, *ia, *c, *lz = 0; /* lz: the last non-zero digit */
+    size_t ni, nf = 0, n_int, t;
+    long long e = 0, point, last_nz, k;
     int neg = 0, over = 0, frac_nonzero;
     uint32_t ip = 0, mant, frac = 0;
     unsigned i, bits, sh;
@@ -407,14 +409,14 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
     }
     ia = p;
     for (; zelo_txt_digit(*p); ++p)
-        if (*p != '0') last_nz = p - ia;
-    ni = p - ia;
+        if (*p != '0') lz = p;
+    ni = ZELO_TXT_CAST(size_t, p - ia);
     if (*p == '.') {
         const char *q = p + 1;
         for (; zelo_txt_digit(*q); ++q)
-            if (*q != '0') last_nz = ni + (q - (p + 1));
+            if (*q != '0') lz = q;
         if (ni > 0 || q > p + 1) {
-            nf = q - (p + 1);
+            nf = ZELO_TXT_CAST(size_t, q - (p + 1));
             p = q;
         }
     }
@@ -436,17 +438,22 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
         }
     }
     if (end) *end = p;
-    /* the point sits before digit `point` of the digits before and after it */
-    point = ni + e;
-    /* the integer part, saturated once it passes 2^30; the digits are read in
-     * order from ia on, stepping over the point */
+    /* Positions count the digits before and after the text's point alike:
+     * the value's point sits before digit `point`, the last non-zero digit is
+     * digit last_nz (-1 for none). */
+    point = ZELO_TXT_CAST(long long, ni) + e;
+    last_nz = !lz ? -1 : ZELO_TXT_CAST(long long, lz - ia) - (lz > ia + ni ? 1 : 0);
+    /* the integer part, saturated once it passes 2^30: its digits up to the
+     * last non-zero one, read in order from ia on, stepping over the text's
+     * point; then zeros up to the value's point */
+    n_int = point <= 0 ? 0u : point > last_nz ? ZELO_TXT_CAST(size_t, last_nz + 1) : ZELO_TXT_CAST(size_t, point);
     c = ia;
-    for (k = 0; k < point && k <= last_nz && !over; ++k) {
+    for (t = n_int; t > 0 && !over; --t) {
         if (*c == '.') ++c;
         if (ip > 107374182u) over = 1; /* ten times more exceeds 2^30 */
         else ip = ip * 10u + ZELO_TXT_CAST(uint32_t, *c++ - '0');
     }
-    for (; k < point && ip != 0 && !over; ++k) { /* zeros up to the point */
+    for (k = point - ZELO_TXT_CAST(long long, n_int); k > 0 && ip != 0 && !over; --k) {
         if (ip > 107374182u) over = 1;
         else ip *= 10u;
     }
