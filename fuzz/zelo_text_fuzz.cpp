@@ -6,12 +6,13 @@
 // otherwise reduced to 32 ... 543, so that the integer path stays quick. The
 // rest, up to its first NUL, is text for zelo_parse. Properties:
 // - zelo_parse reads exactly the prefix the C++ from_chars reads, fails
-//   exactly where it fails, and leaves the record alone then; the record it
-//   stores is within one unit of the C++ one (which reads through the nearest
-//   double) at the same word length, or the neighbouring word length's;
+//   exactly where it fails, and leaves the record alone then; it takes the
+//   record form as that layer does; a decimal's record is within one unit of
+//   the C++ one (which reads through the nearest double);
 // - at word lengths 0 ... 31 zelo_format_flags writes what the C++ stream
-//   writes with std::fixed (and to_string for every digit), and its exact
-//   text reads back as the C++ layer reads it;
+//   writes with std::fixed (to_string for every digit, to_short_string for the
+//   short value), its exact text reads back as the C++ layer reads it, and
+//   its record form to the record itself;
 // - every buffer size gets a NUL-terminated prefix of the text and the same
 //   length, and nothing is written past the buffer.
 #include <zelo_text.h>
@@ -64,7 +65,12 @@ void check_parse(const std::string &text) {
     }
     CHECK(end == res.ptr, where);
     const zelo_t theirs = cx.record();
-    CHECK(st == (mine.err ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK), where + " " + show(mine));
+    CHECK(st == (mine.err & ZELO_ERR_OVERFLOW ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK), where + " " + show(mine));
+    zelo_t rec;
+    if (zelo::cxx_detail::scan_record_form(text.data(), text.data() + text.size(), rec)) {
+        CHECK(same(mine, rec), where + " " + show(mine) + " " + show(rec)); // the record form, taken whole
+        return;
+    }
     if (mine.err || theirs.err) {
         // saturation: the same, unless the two routes lie on either side of 2^30
         CHECK(same(mine, theirs) || mine.iwl == 31 || theirs.iwl == 31, where + " " + show(mine) + " " + show(theirs));
@@ -86,8 +92,10 @@ void check_format(zelo_t x, int digits, size_t cut) {
         std::string want;
         if (digits >= 0) {
             std::ostringstream os;
-            os << std::fixed << std::setprecision(digits) << zelo::number(x);
+            os << zelo::with_record << std::fixed << std::setprecision(digits) << zelo::number(x);
             want = os.str();
+        } else if (digits == ZELO_TEXT_SHORT) {
+            want = zelo::to_short_string(x) + zelo::cxx_detail::record_part(x);
         } else {
             want = zelo::to_string(x) + zelo::cxx_detail::record_part(x);
         }
@@ -96,6 +104,14 @@ void check_format(zelo_t x, int digits, size_t cut) {
         zelo_t back;
         zelo_parse(exact.c_str(), nullptr, &back);
         CHECK(same(back, zelo::parse(exact)->record()), where + ": " + exact);
+        char shortest[ZELO_TEXT_EXACT_MAX];
+        zelo_format_short(shortest, sizeof shortest, x);
+        CHECK(shortest == zelo::to_short_string(x), where + ": " + shortest);
+        // the record form reads back whole
+        char form[ZELO_TEXT_EXACT_MAX + ZELO_TEXT_RECORD_MAX];
+        zelo_format_flags(form, sizeof form, x, ZELO_TEXT_SHORT, ZELO_TEXT_RECORD);
+        zelo_parse(form, nullptr, &back);
+        CHECK(same(back, x), where + ": " + form);
     }
     // a cut buffer: the prefix, the same length, nothing past it
     std::vector<char> small(cut + 1, '#');

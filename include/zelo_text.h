@@ -18,16 +18,25 @@
  *   Every digit of the exact value: the integer part, and for a non-integer
  *   a point and the fraction without trailing zeros (at most 31 - iwl
  *   digits): "0", "-0.5", "3.14159265346825122833251953125". As the C++
- *   layer's to_string for word lengths 0 ... 31. A record of word length above 31
- *   (only zelo_init_mask makes one) is the integer mant * 2^(iwl - 31),
- *   written out in full: up to 19729 digits at word length 65535, where
- *   to_string writes "mant*2^k" instead.
+ *   layer's to_string for word lengths 0 ... 31. A record of word length
+ *   above 31 (only zelo_init_mask makes one) is the integer
+ *   mant * 2^(iwl - 31), written out in full: up to 19729 digits at word
+ *   length 65535, where to_string writes "mant*2^k" instead.
+ *
+ * int zelo_format_short(char *buf, size_t size, zelo_t x)
+ *   The short value, as the C++ layer's to_short_string: the fewest fraction
+ *   digits whose truncation at the record's word length is its mantissa,
+ *   nearest the exact value among those: "0.1" for {0x06666666, 1}. Beyond
+ *   word length 31 the integer in full, as zelo_format_exact.
  *
  * int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_digits, unsigned flags)
- *   zelo_format with a suffix: ZELO_TEXT_ERRORS appends the error set by name
- *   when it is not empty, " {OVERFLOW|DOMAIN}"; ZELO_TEXT_RECORD appends the
- *   whole record as the C++ stream output does, " {0x7fffffff, 31, OVERFLOW}"
- *   (" {0x40000000, 1}" with an empty error set).
+ *   zelo_format, or with frac_digits ZELO_TEXT_SHORT the short value, with a
+ *   suffix: ZELO_TEXT_ERRORS appends the error set by name when it is not
+ *   empty, " {OVERFLOW|DOMAIN}"; ZELO_TEXT_RECORD appends the whole record as
+ *   the C++ layer's {:r} and zelo::with_record write it,
+ *   " {0x7fffffff, 31, OVERFLOW}" (" {0x40000000, 1}" with an empty error
+ *   set). With the short or exact value that record form reads back through
+ *   zelo_parse to the record itself, error set included.
  *
  * int zelo_error_names(char *buf, size_t size, unsigned err)
  *   The error set by name, as the C++ layer's error_names: "none", or the
@@ -53,8 +62,14 @@
  *   digits with an optional point (at least one digit; "5." and ".5" count),
  *   an optional exponent ('e' or 'E', an optional sign and digits; without
  *   digits the 'e' is not read), or "inf", "infinity", "nan", "nan(chars)"
- *   in any case. No leading '+' or blanks. *out becomes the record that
- *   zelo_init_d gives for the exact value of the decimal: the smallest word
+ *   in any case. No leading '+' or blanks. The record form of
+ *   zelo_format_flags and the C++ layer, "value {0xmantissa, iwl[, errors]}",
+ *   is read whole, to that record, where the braces are exactly what the
+ *   record prints there and the value is its short or exact decimal (beyond
+ *   word length 31 the C++ "mant*2^k"); otherwise the value alone is read.
+ *   Defining ZELO_TEXT_NO_RECORD_FORM before the include leaves that out
+ *   (about 2 KB of code on Cortex-M0). For a decimal, *out becomes the
+ *   record that zelo_init_d gives for its exact value: the smallest word
  *   length i >= 1 with |x| <= 2^(i-1), the mantissa trunc(x * 2^(31 - i)),
  *   {0, 1} where that mantissa is 0 (|x| < 2^-30); beyond 2^30 in
  *   magnitude, and for inf and nan, zelo_max or zelo_min with
@@ -62,7 +77,8 @@
  *   Every digit counts, however many, and so does any exponent: the result
  *   is exact where a round trip through the nearest double may land one unit
  *   off; for a decimal that is exactly a double it is zelo_init_d's record.
- *   Returns ZELO_TEXT_OK, ZELO_TEXT_OVERFLOW (the record saturated) or
+ *   Returns ZELO_TEXT_OK, ZELO_TEXT_OVERFLOW (the record carries
+ *   ZELO_ERR_OVERFLOW: saturated, or a record form with that bit) or
  *   ZELO_TEXT_SYNTAX (no number at s: *out is left alone, *end is s). *end,
  *   when end is not null, points past the text read. A null s is a syntax
  *   error; a null out only reads.
@@ -79,12 +95,16 @@
 
 /* zelo_parse's results. */
 #define ZELO_TEXT_OK       0 /* a number, stored */
-#define ZELO_TEXT_OVERFLOW 1 /* a number beyond the range, or inf or nan: saturated, with ZELO_ERR_OVERFLOW */
+#define ZELO_TEXT_OVERFLOW 1 /* the record read carries ZELO_ERR_OVERFLOW: beyond the range, inf, nan */
 #define ZELO_TEXT_SYNTAX   2 /* no number: nothing stored */
 
 /* zelo_format_flags' suffixes. */
 #define ZELO_TEXT_ERRORS 1u /* " {OVERFLOW|UNDERFLOW}" when the error set is not empty */
 #define ZELO_TEXT_RECORD 2u /* " {0xmantissa, iwl[, errors]}" always (takes precedence) */
+
+/* zelo_format_flags' digit counts beside 0 ... ZELO_TEXT_FRAC_MAX. */
+#define ZELO_TEXT_EXACT (-1) /* every digit */
+#define ZELO_TEXT_SHORT (-2) /* the short value (zelo_format_flags only; zelo_format: every digit) */
 
 /* The most fraction digits zelo_format writes. */
 #define ZELO_TEXT_FRAC_MAX 65535
@@ -300,19 +320,37 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
         uint32_t fr = f == 0u ? 0u : (mag & ((ZELO_TXT_CAST(uint32_t, 1) << f) - 1u)) << (32u - f);
         char d[31], t[10];
         unsigned n = 0, i;
-        while (fr != 0 && (exact || n < want)) {
-            const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);
-            d[n++] = ZELO_TXT_CAST(char, '0' + (fr >> 29) + (fr >> 31) + (lo < lo8 ? 1u : 0u));
-            fr = lo;
+        int up;
+        if (frac_digits == ZELO_TEXT_SHORT) {
+            /* After k digits the rest of the fraction is rem / (2^f 10^k); rounding
+             * the k digits up stays below the next mantissa exactly when
+             * rem + 10^k > 2^f (p10 holds 10^k, or 2^f + 1 once it passes 2^f). */
+            const uint64_t one = ZELO_TXT_CAST(uint64_t, 1) << f;
+            uint64_t rem = mag & (one - 1u), p10 = 1;
+            while (rem != 0 && rem + p10 <= one) {
+                rem = (rem << 3) + (rem << 1);
+                d[n++] = ZELO_TXT_CAST(char, '0' + ZELO_TXT_CAST(unsigned, rem >> f));
+                rem &= one - 1u;
+                p10 = (p10 << 3) + (p10 << 1) > one ? one + 1u : (p10 << 3) + (p10 << 1);
+            }
+            up = rem != 0;
+        } else {
+            while (fr != 0 && (exact || n < want)) {
+                const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);
+                d[n++] = ZELO_TXT_CAST(char, '0' + (fr >> 29) + (fr >> 31) + (lo < lo8 ? 1u : 0u));
+                fr = lo;
+            }
+            up = (fr >> 31) != 0; /* what is left is at least one half */
         }
         pad = want > n ? want - n : 0u;
-        /* what is left is at least one half: round the magnitude up */
-        if (fr >> 31) {
+        if (up) { /* round the magnitude up */
             i = n;
             while (i > 0 && d[i - 1] == '9') d[--i] = '0';
             if (i > 0) ++d[i - 1];
             else ++ip;
         }
+        if (frac_digits == ZELO_TEXT_SHORT)
+            while (n > 0 && d[n - 1] == '0') --n;
         /* the integer part here rather than through zelo_txt_put_uint: a call less per number */
         i = sizeof t;
         do {
@@ -334,11 +372,16 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
 }
 
 static inline int zelo_format(char *buf, size_t size, zelo_t x, int frac_digits) {
-    return zelo_format_flags(buf, size, x, frac_digits, 0u);
+    /* any negative count is every digit here: the short value's code stays out */
+    return zelo_format_flags(buf, size, x, frac_digits < 0 ? ZELO_TEXT_EXACT : frac_digits, 0u);
 }
 
 static inline int zelo_format_exact(char *buf, size_t size, zelo_t x) {
-    return zelo_format_flags(buf, size, x, -1, 0u);
+    return zelo_format_flags(buf, size, x, ZELO_TEXT_EXACT, 0u);
+}
+
+static inline int zelo_format_short(char *buf, size_t size, zelo_t x) {
+    return zelo_format_flags(buf, size, x, ZELO_TEXT_SHORT, 0u);
 }
 
 static inline int zelo_error_names(char *buf, size_t size, unsigned err) {
@@ -369,6 +412,106 @@ static inline int zelo_txt_word(const char *p, const char *w) {
 }
 
 static inline int zelo_txt_digit(char c) { return c >= '0' && c <= '9'; }
+
+/* Whether the n characters at a are the NUL-terminated text b. */
+static inline int zelo_txt_same(const char *a, size_t n, const char *b) {
+    size_t k;
+    for (k = 0; k < n; ++k)
+        if (a[k] != b[k]) return 0;
+    return b[n] == '\0';
+}
+
+#if !defined(ZELO_TEXT_NO_RECORD_FORM)
+/* Up to `most` lower-case hex digits at *p into *v (advancing *p); 0 when there
+ * are none or more. */
+static inline int zelo_txt_hex(const char **p, unsigned most, uint32_t *v) {
+    unsigned n = 0;
+    *v = 0;
+    for (;; ++*p, ++n) {
+        const char c = **p;
+        const int d = zelo_txt_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return n > 0;
+        if (n == most) return 0;
+        *v = *v << 4 | ZELO_TXT_CAST(uint32_t, d);
+    }
+}
+
+/* The record form "value {0xmantissa, iwl[, errors]}" as the C++ layer reads
+ * it, with the value's text at s and " {" at p: the record and the end of the
+ * text when the braces hold exactly what the record prints there and the
+ * value is its short or exact decimal (beyond word length 31 the C++ form
+ * "mant*2^k"); else null. That value is a number's whole text, so the caller
+ * looks here only where a number ends before " {". */
+static inline const char *zelo_txt_record_form(const char *s, const char *p, zelo_t *out) {
+    const char *q = p + 4;
+    char text[ZELO_TEXT_EXACT_MAX + ZELO_TEXT_RECORD_MAX];
+    uint32_t m, iwl = 0, err = 0;
+    unsigned k;
+    zelo_txt_out o;
+    zelo_t r;
+    if (p[2] != '0' || p[3] != 'x') return 0;
+    if (!zelo_txt_hex(&q, 8, &m) || q[0] != ',' || q[1] != ' ') return 0;
+    for (q += 2, k = 0; k < 6u && zelo_txt_digit(*q); ++k, ++q) iwl = iwl * 10u + ZELO_TXT_CAST(uint32_t, *q - '0');
+    if (k == 0 || iwl > 65535u) return 0;
+    if (q[0] == ',' && q[1] == ' ') { /* error names joined by '|', other bits in hex */
+        static const char *const names[3] = {"OVERFLOW", "UNDERFLOW", "DOMAIN"};
+        q += 2;
+        for (;;) {
+            uint32_t bits = 0;
+            for (k = 0; k < 3u && !bits; ++k) {
+                const char *w = names[k], *t = q;
+                while (*w && *t == *w) ++w, ++t;
+                if (!*w) {
+                    bits = 1u << k;
+                    q = t;
+                }
+            }
+            if (!bits) {
+                if (q[0] != '0' || q[1] != 'x') return 0;
+                q += 2;
+                if (!zelo_txt_hex(&q, 4, &bits)) return 0;
+            }
+            err |= bits;
+            if (*q != '|') break;
+            ++q;
+        }
+    }
+    if (*q != '}') return 0;
+    ++q;
+    r.mant = m > 0x7fffffffu ? -ZELO_TXT_CAST(int32_t, ~m) - 1 : ZELO_TXT_CAST(int32_t, m);
+    r.iwl = ZELO_TXT_CAST(uint16_t, iwl);
+    r.err = ZELO_TXT_CAST(uint16_t, err);
+    /* the braces exactly as the record prints them */
+    o.buf = text;
+    o.size = sizeof text;
+    o.len = 0;
+    zelo_txt_put_suffix(&o, r, ZELO_TEXT_RECORD);
+    zelo_txt_end(&o);
+    if (!zelo_txt_same(p, ZELO_TXT_CAST(size_t, q - p), text)) return 0;
+    /* the value: the short or the exact decimal, or mant*2^k */
+    if (r.iwl > 31u) {
+        o.len = 0;
+        if (r.mant == 0) {
+            zelo_txt_put(&o, '0');
+        } else {
+            if (r.mant < 0) zelo_txt_put(&o, '-');
+            zelo_txt_put_uint(&o, r.mant < 0 ? 0u - m : m);
+            zelo_txt_puts(&o, "*2^");
+            zelo_txt_put_uint(&o, iwl - 31u);
+        }
+        zelo_txt_end(&o);
+        if (!zelo_txt_same(s, ZELO_TXT_CAST(size_t, p - s), text)) return 0;
+    } else {
+        zelo_format_flags(text, sizeof text, r, ZELO_TEXT_SHORT, 0u);
+        if (!zelo_txt_same(s, ZELO_TXT_CAST(size_t, p - s), text)) {
+            zelo_format_flags(text, sizeof text, r, ZELO_TEXT_EXACT, 0u);
+            if (!zelo_txt_same(s, ZELO_TXT_CAST(size_t, p - s), text)) return 0;
+        }
+    }
+    if (out) *out = r;
+    return q;
+}
+#endif
 
 /* Where exponents saturate: beyond any digit count, and no sum with one wraps. */
 #define ZELO_TXT_EXP_LIMIT 1000000000000000000LL
@@ -437,6 +580,19 @@ static inline int zelo_parse(const char *s, const char **end, zelo_t *out) {
             p = q;
         }
     }
+#if !defined(ZELO_TEXT_NO_RECORD_FORM)
+    {
+        /* the record form, whose " {" the C++ layer looks for in the first 64
+         * characters, after a decimal or "mant*2^k" */
+        const char *q = p;
+        if (q[0] == '*' && q[1] == '2' && q[2] == '^')
+            for (q += 3; zelo_txt_digit(*q); ++q) {}
+        if (q[0] == ' ' && q[1] == '{' && q - s <= 62 && (q = zelo_txt_record_form(s, q, out ? out : &r)) != 0) {
+            if (end) *end = q;
+            return (out ? out : &r)->err & ZELO_ERR_OVERFLOW ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK;
+        }
+    }
+#endif
     if (end) *end = p;
     /* Positions count the digits before and after the text's point alike:
      * the value's point sits before digit `point`, the last non-zero digit is

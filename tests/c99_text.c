@@ -1,6 +1,7 @@
 /* zelo_text.h as strict C99: a table of records with their text at a number of
- * digits (a negative count: every digit) and of decimals with the records they
- * read as. */
+ * digits (ZELO_TEXT_EXACT: every digit, ZELO_TEXT_SHORT: the short value) and
+ * of texts with the records they read as; built once more with
+ * ZELO_TEXT_NO_RECORD_FORM. */
 #include <zelo_text.h>
 
 #include <stdio.h>
@@ -36,6 +37,9 @@ static const struct format_case formats[] = {
     {0x6487ed51, 2, 6, 10, ZELO_TEXT_ERRORS, "3.1415926535 {UNDERFLOW|DOMAIN}"},
     {0xfffffffb, 40, 0, -1, 0, "-2560"},                                 /* beyond word length 31: mant * 2^(iwl - 31) */
     {3, 100, 0, 2, 0, "1770887431076116955136.00"},
+    {0x06666666, 1, 0, ZELO_TEXT_SHORT, 0, "0.1"},                /* the short value */
+    {0x06666666, 1, 0, ZELO_TEXT_SHORT, ZELO_TEXT_RECORD, "0.1 {0x06666666, 1}"},
+    {0xc245a1cb, 8, 0, ZELO_TEXT_SHORT, 0, "-123.456"},
 };
 
 struct parse_case {
@@ -68,6 +72,16 @@ static const struct parse_case parses[] = {
     {".", ZELO_TEXT_SYNTAX, 0, 0, 0, 0},
     {"-", ZELO_TEXT_SYNTAX, 0, 0, 0, 0},
     {"", ZELO_TEXT_SYNTAX, 0, 0, 0, 0},
+#if !defined(ZELO_TEXT_NO_RECORD_FORM)
+    /* the record form, read whole to the record itself */
+    {"0.1 {0x06666666, 1, UNDERFLOW}", ZELO_TEXT_OK, 30, 0x06666666, 1, ZELO_ERR_UNDERFLOW},
+    {"4 {0x20000000, 4}", ZELO_TEXT_OK, 17, 0x20000000, 4, 0},
+    {"-2147483648 {0x80000000, 31, OVERFLOW}", ZELO_TEXT_OVERFLOW, 38, 0x80000000, 31, ZELO_ERR_OVERFLOW},
+#else
+    {"0.1 {0x06666666, 1, UNDERFLOW}", ZELO_TEXT_OK, 3, 0x06666666, 1, 0},
+    {"4 {0x20000000, 4}", ZELO_TEXT_OK, 1, 0x40000000, 3, 0},
+#endif
+    {"4.5 {0x20000000, 4}", ZELO_TEXT_OK, 3, 0x24000000, 4, 0},   /* value and record disagree: the value */
 };
 
 int main(void) {

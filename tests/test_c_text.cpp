@@ -30,7 +30,7 @@ std::string c_format(zelo_t x, int digits, unsigned flags = 0) {
 
 std::string cpp_fixed_stream(zelo_t x, int digits) {
     std::ostringstream os;
-    os << std::fixed << std::setprecision(digits) << number(x);
+    os << zelo::with_record << std::fixed << std::setprecision(digits) << number(x);
     return os.str();
 }
 
@@ -169,10 +169,22 @@ TEST(CText, AgainstCppLayer) {
         const std::string value = c_format(x, digits);
         ASSERT_EQ(fixed.substr(0, value.size()), value);
         ASSERT_LT(value.size(), ZELO_TEXT_SIZE(x.iwl, digits));
-        const std::string exact = c_format(x, -1);
+        const std::string exact = c_format(x, ZELO_TEXT_EXACT);
         ASSERT_EQ(exact, zelo::to_string(x));
         ASSERT_LT(exact.size(), ZELO_TEXT_EXACT_SIZE(x.iwl));
         ASSERT_LT(exact.size(), size_t(ZELO_TEXT_EXACT_MAX));
+        const std::string shortest = c_format(x, ZELO_TEXT_SHORT);
+        ASSERT_EQ(shortest, zelo::to_short_string(x));
+
+        // the record form reads back to the record itself, with either value
+        for (const std::string &form : {c_format(x, ZELO_TEXT_EXACT, ZELO_TEXT_RECORD),
+                                        c_format(x, ZELO_TEXT_SHORT, ZELO_TEXT_RECORD)}) {
+            const Parsed pr = c_parse(form + "tail");
+            ASSERT_EQ(pr.r, x) << form;
+            ASSERT_EQ(pr.used, form.size()) << form;
+            ASSERT_EQ(pr.status, x.err & OVF ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK);
+            ASSERT_EQ(pr.r, zelo::parse(form)->record()) << form;
+        }
 
         const Parsed pe = c_parse(exact);
         const auto ce = zelo::parse(exact);
@@ -247,6 +259,16 @@ TEST(CText, ParseGrammar) {
         "1073741824.5", "-1073741824", "-1073741825", "1073741825", "4294967296", "2147483648", "0.5", "1",
         "2", "3", "0.25", "4.0", "4.5", "1e9", "1073741823.5", "0.0000000004656612873077392578125",
         "0.00000000046566128730773925781", "1e-10", "123456789012345678901234567890e-20",
+        // the record form, taken whole only as a record prints it, with its short or exact value
+        "1.5 {0x60000000, 1}", "1.5 {0x60000000, 1}x", "1.50 {0x60000000, 1}", "1.5 {0x60000000, 2}",
+        "1.5 {0x60000000,1}", "1.5 {0x6000000, 1}", "1.5 {0X60000000, 1}", "1.5  {0x60000000, 1}",
+        "0.75 {0x60000000, 0, UNDERFLOW|DOMAIN|0x40}", "0.75 {0x60000000, 0, DOMAIN|UNDERFLOW}",
+        "0.75 {0x60000000, 0, underflow}", "0.75 {0x60000000, 0, 0x0}", "0.75 {0x60000000, 0, }",
+        "2147483647 {0x7fffffff, 31, OVERFLOW}", "-2147483648 {0x80000000, 31, OVERFLOW|0xfff8}",
+        "-5*2^9 {0xfffffffb, 40}", "0 {0x00000000, 40000}", "0 {0x00000000, 65536}",
+        "0.1 {0x06666666, 1}", "0.0999999998137354850769042968750 {0x06666666, 1}",
+        "0.09999999981373548507690429687500 {0x06666666, 1}", "-0 {0x00000000, 1}",
+        "0.000000000000000000000000000000000000000000000000000000001 {0x00000000, 1}",
     };
     for (const char *s : cases) {
         SCOPED_TRACE(s);
@@ -262,7 +284,7 @@ TEST(CText, ParseGrammar) {
         }
         EXPECT_EQ(p.used, size_t(res.ptr - text.data()));
         EXPECT_EQ(p.r, cx.record());
-        EXPECT_EQ(p.status, cx.record().err ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK);
+        EXPECT_EQ(p.status, cx.record().err & OVF ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK);
     }
     // a null string is no number; a null end or record is allowed
     EXPECT_EQ(zelo_parse(nullptr, nullptr, nullptr), ZELO_TEXT_SYNTAX);

@@ -1,13 +1,14 @@
 // What the C++ text layer writes and reads, for bench/cortexm/text: one answer
 // line per request line on standard input.
 //   F mant iwl err digits flags  ->  the text zelo_format_flags is to write
-//                                    (word lengths 0 ... 31; digits < 0: every digit)
+//                                    (word lengths 0 ... 31; digits -1: every digit, -2: short)
 //   P text                       ->  status used mant iwl err, as zelo_parse is to answer
 // (mant in hex; flags and status as in zelo_text.h).
 #include <zelo_text.h>
 #include <zelo_text.hpp>
 
 #include <cstdio>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -20,7 +21,9 @@ int main() {
             int digits = 0;
             std::sscanf(line.c_str() + 2, "%x %u %u %d %u", &mant, &iwl, &err, &digits, &flags);
             const zelo::number x = zelo_t{int32_t(mant), uint16_t(iwl), uint16_t(err)};
-            std::string s = digits < 0 ? zelo::to_string(x) : zelo::cxx_detail::fixed_decimal(x, size_t(digits));
+            std::string s = digits == ZELO_TEXT_SHORT ? zelo::to_short_string(x)
+                            : digits < 0              ? zelo::to_string(x)
+                                                      : zelo::cxx_detail::fixed_decimal(x, size_t(digits));
             if (flags & ZELO_TEXT_RECORD) s += zelo::cxx_detail::record_part(x);
             else if ((flags & ZELO_TEXT_ERRORS) && err) s += " {" + zelo::error_names(err) + "}";
             std::cout << s << '\n';
@@ -33,10 +36,9 @@ int main() {
                 std::cout << ZELO_TEXT_SYNTAX << " 0 0 0 0\n";
                 continue;
             }
-            std::printf("%d %d %x %u %u\n", r.err ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK, int(res.ptr - text.data()),
-                        unsigned(r.mant), unsigned(r.iwl), unsigned(r.err));
-            std::fflush(stdout);
+            std::cout << (r.err & ZELO_ERR_OVERFLOW ? ZELO_TEXT_OVERFLOW : ZELO_TEXT_OK) << ' '
+                      << (res.ptr - text.data()) << ' ' << std::hex << uint32_t(r.mant) << std::dec << ' ' << r.iwl
+                      << ' ' << r.err << '\n';
         }
-        std::cout.flush();
     }
 }
