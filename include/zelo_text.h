@@ -322,18 +322,20 @@ static inline int zelo_format_flags(char *buf, size_t size, zelo_t x, int frac_d
         unsigned n = 0, i;
         int up;
         if (frac_digits == ZELO_TEXT_SHORT) {
-            /* After k digits the rest of the fraction is rem / (2^f 10^k); rounding
-             * the k digits up stays below the next mantissa exactly when
-             * rem + 10^k > 2^f (p10 holds 10^k, or 2^f + 1 once it passes 2^f). */
-            const uint64_t one = ZELO_TXT_CAST(uint64_t, 1) << f;
-            uint64_t rem = mag & (one - 1u), p10 = 1;
-            while (rem != 0 && rem + p10 <= one) {
-                rem = (rem << 3) + (rem << 1);
-                d[n++] = ZELO_TXT_CAST(char, '0' + ZELO_TXT_CAST(unsigned, rem >> f));
-                rem &= one - 1u;
-                p10 = (p10 << 3) + (p10 << 1) > one ? one + 1u : (p10 << 3) + (p10 << 1);
+            /* After k digits the rest of the fraction is fr / 2^32, and one unit
+             * of the mantissa is u / 2^32 with u = 10^k 2^(32-f); rounding the k
+             * digits up stays below the next mantissa exactly when fr + u > 2^32
+             * (u past 2^32 ends it as well). */
+            uint32_t u = f == 0u ? 0u : ZELO_TXT_CAST(uint32_t, 1) << (32u - f);
+            int big = 0;
+            while (fr != 0 && !big && u - 1u <= ~fr) {
+                const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);
+                d[n++] = ZELO_TXT_CAST(char, '0' + (fr >> 29) + (fr >> 31) + (lo < lo8 ? 1u : 0u));
+                fr = lo;
+                if (u >= 0x1999999Au) big = 1;
+                else u = (u << 3) + (u << 1);
             }
-            up = rem != 0;
+            up = fr != 0;
         } else {
             while (fr != 0 && (exact || n < want)) {
                 const uint32_t lo8 = fr << 3, lo = lo8 + (fr << 1);

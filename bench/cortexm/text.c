@@ -43,6 +43,8 @@ KEEP int fw_format_fixed(char *buf, size_t size, zelo_t x, int digits) {
 
 KEEP int fw_format_exact(char *buf, size_t size, zelo_t x) { return zelo_format_exact(buf, size, x); }
 
+KEEP int fw_format_short(char *buf, size_t size, zelo_t x) { return zelo_format_short(buf, size, x); }
+
 KEEP int fw_parse(const char *s, const char **end, zelo_t *out) { return zelo_parse(s, end, out); }
 
 /* Whether a equals b and has len characters. */
@@ -77,6 +79,7 @@ KEEP void text_check(void) {
 KEEP void text_time_format(void) { text_ires = fw_format(text_out[0], TEXT_OUT, text_rec[0], text_digits[0], text_flags[0]); }
 KEEP void text_time_fixed(void) { text_ires = fw_format_fixed(text_out[0], TEXT_OUT, text_rec[0], text_digits[0]); }
 KEEP void text_time_exact(void) { text_ires = fw_format_exact(text_out[0], TEXT_OUT, text_rec[0]); }
+KEEP void text_time_short(void) { text_ires = fw_format_short(text_out[0], TEXT_OUT, text_rec[0]); }
 KEEP void text_time_parse(void) {
     const char *end;
     text_ires = fw_parse(text_in[0], &end, &text_got_rec[0]);
