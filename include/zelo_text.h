@@ -36,7 +36,9 @@
  *   the C++ layer's {:r} and zelo::with_record write it,
  *   " {0x7fffffff, 31, OVERFLOW}" (" {0x40000000, 1}" with an empty error
  *   set). With the short or exact value that record form reads back through
- *   zelo_parse to the record itself, error set included.
+ *   zelo_parse to the record itself, error set included (word lengths
+ *   0 ... 31: beyond, the value is written in full, where the record form
+ *   reads the C++ "mant*2^k").
  *
  * int zelo_error_names(char *buf, size_t size, unsigned err)
  *   The error set by name, as the C++ layer's error_names: "none", or the
