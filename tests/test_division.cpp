@@ -121,6 +121,23 @@ TEST(Division, EdgeGridAgainstMachineDivision) {
     EXPECT_GT(count, 500000);
 }
 
+// Divisors at every normalization shift (each power of two and its neighbours,
+// 1 and 2^32 - 1 among them) with the dividends at the ends of the
+// precondition: the largest, d 2^32 - 1, an upper word of d - 1 with the lower
+// word's top bit alone, the smallest with an upper word, and small ones.
+TEST(Division, PowersOfTwoAndLargestDividends) {
+    for (unsigned k = 0; k < 32; ++k) {
+        const uint32_t p = uint32_t{1} << k;
+        for (uint32_t d : {p, p - 1u, p + 1u, ~p}) {
+            if (d == 0) continue;
+            const uint64_t top = uint64_t{d} << 32;
+            for (uint64_t n : {top - 1u, top - d, top - (uint64_t{1} << 31), uint64_t{1} << 32,
+                               uint64_t{d} - 1u, uint64_t{d}, uint64_t{0xffffffffu}})
+                if ((n >> 32) < d && !check(n, d)) return;
+        }
+    }
+}
+
 // Every upper divisor digit (the one each quotient digit is estimated from, and
 // every bucket of the reciprocal's first estimate),
 // with low digits at both ends and the middle, quotients near digit

@@ -218,8 +218,11 @@ EXIT = 0x30000000          # return address of the outermost call: stops the emu
 class Machine:
     """A firmware image in Unicorn, with the cycle counter of one core."""
 
-    def __init__(self, core, elf):
+    def __init__(self, core, elf, count=True):
+        """count=False: no cycle counter, for run() at the emulator's full speed
+        (the per-block hook that counts would spend most of the time in Python)."""
         self.core = core
+        self.count = count
         self.segs, self.syms, self.funcs = load_elf(elf)
         self._func_addrs = [a for a, _ in self.funcs]
         model = {"m0": U.UC_CPU_ARM_CORTEX_M0, "m4": U.UC_CPU_ARM_CORTEX_M4}[core]
@@ -250,7 +253,8 @@ class Machine:
                 pass
         self.blocks = {}
         self._reset_counts()
-        self.uc.hook_add(unicorn.UC_HOOK_BLOCK, self._on_block)
+        if count:
+            self.uc.hook_add(unicorn.UC_HOOK_BLOCK, self._on_block)
 
     def sym(self, name):
         return self.syms[name]
@@ -296,6 +300,8 @@ class Machine:
         cycles spent in `target` (an address) until it returns. Returns
         (cycles, {class: instructions}, {class: cycles}); the cycles per
         function of the image are left in self.by_function."""
+        if not self.count:
+            raise RuntimeError("call() counts cycles: this Machine was made with count=False")
         self._reset_counts()
         self.entry = target & ~1
         uc = self.uc
@@ -321,6 +327,18 @@ class Machine:
             f = self.function_of(key[0])
             self.by_function[f] = self.by_function.get(f, 0) + n * sum(b.cycles.values()) + extra
         return sum(cyc.values()), instr, cyc
+
+    def run(self, start, seconds=60):
+        """Run the function at `start` to its return, its cycles not counted
+        (at full speed on a Machine made with count=False). Raises when it has
+        not returned within `seconds`."""
+        uc = self.uc
+        uc.reg_write(U.UC_ARM_REG_SP, RAM + RAM_SIZE - 64)
+        uc.reg_write(U.UC_ARM_REG_LR, EXIT | 1)
+        uc.emu_start(start | 1, EXIT, timeout=seconds * 1_000_000)
+        if uc.reg_read(U.UC_ARM_REG_PC) & ~1 != EXIT:
+            raise RuntimeError(f"call at {start:#x} did not return within {seconds} s "
+                               f"(pc {uc.reg_read(U.UC_ARM_REG_PC):#x})")
 
     def write(self, name, fmt, *values):
         self.uc.mem_write(self.sym(name), struct.pack("<" + fmt, *values))

@@ -362,13 +362,174 @@ inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh,
     return q;
 }
 
+#if defined(__thumb__) && !defined(__thumb2__)
+// The quotient below in Thumb-1 (ARMv6-M): the same seed, Newton steps and
+// digit estimates in seven low registers and ip, where the compiler's code
+// keeps the reciprocal and the divisor's halves in stack slots. What differs:
+// - the shift s: the divisor is most often a record's mantissa, whose top bit
+//   is bit 30: one LSLS #1 puts bit 31 in C and bit 30 in N, so that s = 0 and
+//   s = 1 (n << 1 as an add and an add with carry) cost a branch each;
+//   smaller divisors take a binary search that shifts d as it goes;
+// - each digit's remainder is taken for the estimate plus 1 (at most 1 too
+//   large, as the estimate is never too large): a negative remainder goes
+//   straight to the step back that ends the correction loop, which otherwise
+//   starts one step further on;
+// - the remainder's upper word from the two halves of q * d, its lower word
+//   from one more product.
+// r7 is left alone: it is the frame pointer of unoptimized builds.
+inline __attribute__((always_inline)) uint32_t udiv64_32_recip_thumb1(uint64_t n, uint32_t d) {
+    uint32_t lo = uint32_t(n), hi = uint32_t(n >> 32);
+    // the seed table less its 64 unused buckets D >> 9 < 64, as LDRH's base
+    uint32_t t = uint32_t(reinterpret_cast<uintptr_t>(kRecipSeed.v)) - 128u;
+    uint32_t a, b, c;
+    asm(".syntax unified\n\t"
+        "lsls  %[a], %[d], #1\n\t"
+        "bcs   1f\n\t"                        // s = 0
+        "bmi   2f\n\t"                        // s = 1
+        // d < 2^30: s = 2, then 16, 8, 4, 2 and 1 more where the top bits are clear
+        "movs  %[a], #2\n\t"
+        "lsls  %[d], %[d], #2\n\t"
+        "lsrs  %[b], %[d], #16\n\t"
+        "bne   3f\n\t"
+        "lsls  %[d], %[d], #16\n\t"
+        "adds  %[a], #16\n"
+        "3:\n\t"
+        "lsrs  %[b], %[d], #24\n\t"
+        "bne   3f\n\t"
+        "lsls  %[d], %[d], #8\n\t"
+        "adds  %[a], #8\n"
+        "3:\n\t"
+        "lsrs  %[b], %[d], #28\n\t"
+        "bne   3f\n\t"
+        "lsls  %[d], %[d], #4\n\t"
+        "adds  %[a], #4\n"
+        "3:\n\t"
+        "lsrs  %[b], %[d], #30\n\t"
+        "bne   3f\n\t"
+        "lsls  %[d], %[d], #2\n\t"
+        "adds  %[a], #2\n"
+        "3:\n\t"
+        "mvns  %[b], %[d]\n\t"
+        "lsrs  %[b], %[b], #31\n\t"
+        "lsls  %[d], %[b]\n\t"
+        "adds  %[a], %[a], %[b]\n\t"
+        // (hi:lo) <<= s, s >= 2
+        "movs  %[b], #32\n\t"
+        "subs  %[b], %[b], %[a]\n\t"
+        "movs  %[c], %[lo]\n\t"
+        "lsrs  %[c], %[b]\n\t"
+        "lsls  %[hi], %[a]\n\t"
+        "orrs  %[hi], %[c]\n\t"
+        "lsls  %[lo], %[a]\n\t"
+        "b     1f\n"
+        "2:\n\t"
+        "movs  %[d], %[a]\n\t"
+        "adds  %[lo], %[lo], %[lo]\n\t"
+        "adcs  %[hi], %[hi]\n"
+        "1:\n\t"
+        // y = seed[dd >> 9] for dd = (d >> 16) + 1, then the C++ form's two
+        // Newton steps y += y e / 2^31, e = 2^31 - dd y >= 0: from c = 2 dd,
+        // -(c y) mod 2^32 = 2 e (also for e = 0), so 2 e >> 16 = e >> 15
+        "lsrs  %[c], %[d], #16\n\t"
+        "adds  %[c], #1\n\t"
+        "lsls  %[c], %[c], #1\n\t"
+        "lsrs  %[a], %[c], #10\n\t"
+        "lsls  %[a], %[a], #1\n\t"
+        "ldrh  %[a], [%[t], %[a]]\n\t"
+        "movs  %[t], %[c]\n\t"
+        "muls  %[t], %[a], %[t]\n\t"
+        "negs  %[t], %[t]\n\t"
+        "lsrs  %[t], %[t], #16\n\t"
+        "muls  %[t], %[a], %[t]\n\t"
+        "lsrs  %[t], %[t], #16\n\t"
+        "adds  %[a], %[a], %[t]\n\t"
+        "muls  %[c], %[a], %[c]\n\t"
+        "negs  %[c], %[c]\n\t"
+        "lsrs  %[c], %[c], #16\n\t"
+        "muls  %[c], %[a], %[c]\n\t"
+        "lsrs  %[c], %[c], #16\n\t"
+        "adds  %[a], %[a], %[c]\n\t"
+        "mov   ip, %[a]\n\t"
+        // upper digit c of x = (b:hi) = (hi:lo) >> 16
+        "lsrs  %[b], %[hi], #16\n\t"
+        "lsrs  %[c], %[lo], #16\n\t"
+        "lsls  %[hi], %[hi], #16\n\t"
+        "orrs  %[hi], %[c]\n\t"
+        "muls  %[a], %[b], %[a]\n\t"
+        "lsrs  %[c], %[a], #15\n\t"
+        "adds  %[c], #1\n\t"                  // the estimate plus 1
+        "lsrs  %[t], %[d], #16\n\t"
+        "muls  %[t], %[c], %[t]\n\t"
+        "uxth  %[a], %[d]\n\t"
+        "muls  %[a], %[c], %[a]\n\t"
+        "lsrs  %[a], %[a], #16\n\t"
+        "adds  %[t], %[t], %[a]\n\t"
+        "lsrs  %[t], %[t], #16\n\t"           // upper word of q d
+        "movs  %[a], %[d]\n\t"
+        "muls  %[a], %[c], %[a]\n\t"
+        "subs  %[hi], %[hi], %[a]\n\t"
+        "sbcs  %[b], %[t]\n\t"                // (b:hi) = x - q d, from -d to 7 d
+        "bmi   4f\n\t"
+        "movs  %[a], #0\n"
+        "3:\n\t"
+        "adds  %[c], #1\n\t"
+        "subs  %[hi], %[hi], %[d]\n\t"
+        "sbcs  %[b], %[a]\n\t"
+        "bcs   3b\n"
+        "4:\n\t"
+        "subs  %[c], #1\n\t"
+        "adds  %[hi], %[hi], %[d]\n\t"        // the remainder, below d
+        // lower digit a of x = (b:hi) = (remainder:lo & 0xffff)
+        "lsrs  %[b], %[hi], #16\n\t"
+        "uxth  %[lo], %[lo]\n\t"
+        "lsls  %[hi], %[hi], #16\n\t"
+        "orrs  %[hi], %[lo]\n\t"
+        "mov   %[a], ip\n\t"
+        "muls  %[a], %[b], %[a]\n\t"
+        "lsrs  %[a], %[a], #15\n\t"
+        "adds  %[a], #1\n\t"
+        "lsrs  %[t], %[d], #16\n\t"
+        "muls  %[t], %[a], %[t]\n\t"
+        "uxth  %[lo], %[d]\n\t"
+        "muls  %[lo], %[a], %[lo]\n\t"
+        "lsrs  %[lo], %[lo], #16\n\t"
+        "adds  %[t], %[t], %[lo]\n\t"
+        "lsrs  %[t], %[t], #16\n\t"
+        "movs  %[lo], %[d]\n\t"
+        "muls  %[lo], %[a], %[lo]\n\t"
+        "subs  %[hi], %[hi], %[lo]\n\t"
+        "sbcs  %[b], %[t]\n\t"
+        "bmi   4f\n\t"
+        "movs  %[lo], #0\n"
+        "3:\n\t"
+        "adds  %[a], #1\n\t"
+        "subs  %[hi], %[hi], %[d]\n\t"
+        "sbcs  %[b], %[lo]\n\t"
+        "bcs   3b\n"
+        "4:\n\t"
+        "subs  %[a], #1\n\t"
+        "lsls  %[lo], %[c], #16\n\t"
+        "orrs  %[lo], %[a]"
+        : [lo] "+l"(lo), [hi] "+l"(hi), [d] "+l"(d), [t] "+l"(t), [a] "=&l"(a), [b] "=&l"(b),
+          [c] "=&l"(c)
+        :
+        : "ip", "cc");
+    return lo;
+}
+#endif
+
 // n / d for a quotient known to fit in 32 bits (n >> 32 < d); d != 0, with no
 // divide instruction: a long division in two 16-bit quotient digits, each
 // estimated from a reciprocal of the divisor's upper half (a seed from a small
 // table, refined by two Newton steps in 16 x 16 products) and made exact by its
 // remainder. Every product fits in 32 bits, so none needs a library call.
-// Kept out of line, like the digit division below.
+// Kept out of line, like the digit division below. On Thumb-1 the same steps
+// run as the assembly above; this form stays the reference, for constant
+// evaluation and for builds that take Cortex-M0's choices on other machines.
 __attribute__((noinline)) inline constexpr uint32_t udiv64_32_recip(uint64_t n, uint32_t d) {
+#if defined(__thumb__) && !defined(__thumb2__)
+    if (!std::is_constant_evaluated()) return udiv64_32_recip_thumb1(n, d);
+#endif
     unsigned s = clz32(d);
     uint32_t hi = uint32_t(n >> 32), lo = uint32_t(n);
     d <<= s;                                       // n << s in two words (a variable
