@@ -368,8 +368,9 @@ inline __attribute__((always_inline)) constexpr uint32_t udiv_digit(uint32_t xh,
 // keeps the reciprocal and the divisor's halves in stack slots. What differs:
 // - the shift s: the divisor is most often a record's mantissa, whose top bit
 //   is bit 30: one LSLS #1 puts bit 31 in C and bit 30 in N, so that s = 0 and
-//   s = 1 (n << 1 as an add and an add with carry) cost a branch each;
-//   smaller divisors take a binary search that shifts d as it goes;
+//   s = 1 (n << 1 as an add and an add with carry) cost a branch each, s = 2
+//   one test more; smaller divisors take a binary search that shifts d as it
+//   goes;
 // - each digit's remainder is taken for the estimate plus 1 (at most 1 too
 //   large, as the estimate is never too large): a negative remainder goes
 //   straight to the step back that ends the correction loop, which otherwise
@@ -386,9 +387,11 @@ inline __attribute__((always_inline)) uint32_t udiv64_32_recip_thumb1(uint64_t n
         "lsls  %[a], %[d], #1\n\t"
         "bcs   1f\n\t"                        // s = 0
         "bmi   2f\n\t"                        // s = 1
-        // d < 2^30: s = 2, then 16, 8, 4, 2 and 1 more where the top bits are clear
-        "movs  %[a], #2\n\t"
-        "lsls  %[d], %[d], #2\n\t"
+        "lsls  %[a], %[d], #2\n\t"
+        "bmi   5f\n\t"                        // s = 2
+        // d < 2^29: s = 3, then 16, 8, 4, 2 and 1 more where the top bits are clear
+        "movs  %[a], #3\n\t"
+        "lsls  %[d], %[d], #3\n\t"
         "lsrs  %[b], %[d], #16\n\t"
         "bne   3f\n\t"
         "lsls  %[d], %[d], #16\n\t"
@@ -413,7 +416,7 @@ inline __attribute__((always_inline)) uint32_t udiv64_32_recip_thumb1(uint64_t n
         "lsrs  %[b], %[b], #31\n\t"
         "lsls  %[d], %[b]\n\t"
         "adds  %[a], %[a], %[b]\n\t"
-        // (hi:lo) <<= s, s >= 2
+        // (hi:lo) <<= s, s >= 3
         "movs  %[b], #32\n\t"
         "subs  %[b], %[b], %[a]\n\t"
         "movs  %[c], %[lo]\n\t"
@@ -421,6 +424,13 @@ inline __attribute__((always_inline)) uint32_t udiv64_32_recip_thumb1(uint64_t n
         "lsls  %[hi], %[a]\n\t"
         "orrs  %[hi], %[c]\n\t"
         "lsls  %[lo], %[a]\n\t"
+        "b     1f\n"
+        "5:\n\t"
+        "movs  %[d], %[a]\n\t"
+        "lsrs  %[c], %[lo], #30\n\t"
+        "lsls  %[hi], %[hi], #2\n\t"
+        "orrs  %[hi], %[c]\n\t"
+        "lsls  %[lo], %[lo], #2\n\t"
         "b     1f\n"
         "2:\n\t"
         "movs  %[d], %[a]\n\t"
