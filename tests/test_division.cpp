@@ -6,6 +6,7 @@
 // without a divide and CLZ (ZELO_TARGET_HAS_DIVIDE=0, ZELO_TARGET_HAS_CLZ=0),
 // so udiv64_32 itself takes the reciprocal path here on any machine.
 #include "core/primitives.h"
+#include "division_edges.h"
 
 #include <gtest/gtest.h>
 
@@ -121,21 +122,11 @@ TEST(Division, EdgeGridAgainstMachineDivision) {
     EXPECT_GT(count, 500000);
 }
 
-// Divisors at every normalization shift (each power of two and its neighbours,
-// 1 and 2^32 - 1 among them) with the dividends at the ends of the
-// precondition: the largest, d 2^32 - 1, an upper word of d - 1 with the lower
-// word's top bit alone, the smallest with an upper word, and small ones.
+// The edge operands of division_edges.h: every normalization shift with the
+// dividends at the ends of the precondition.
 TEST(Division, PowersOfTwoAndLargestDividends) {
-    for (unsigned k = 0; k < 32; ++k) {
-        const uint32_t p = uint32_t{1} << k;
-        for (uint32_t d : {p, p - 1u, p + 1u, ~p}) {
-            if (d == 0) continue;
-            const uint64_t top = uint64_t{d} << 32;
-            for (uint64_t n : {top - 1u, top - d, top - (uint64_t{1} << 31), uint64_t{1} << 32,
-                               uint64_t{d} - 1u, uint64_t{d}, uint64_t{0xffffffffu}})
-                if ((n >> 32) < d && !check(n, d)) return;
-        }
-    }
+    bool ok = true;
+    for_each_quotient_edge([&ok](uint64_t n, uint32_t d) { ok = ok && check(n, d); });
 }
 
 // Every upper divisor digit (the one each quotient digit is estimated from, and

@@ -6,6 +6,7 @@
 #include "vectors.h"
 
 #include "core/primitives.h"
+#include "division_edges.h"
 
 namespace {
 constexpr int kBatch = 4096;
@@ -71,27 +72,37 @@ __attribute__((used, noinline)) void golden_run(void) {
 
 // The quotient without a divide (udiv64_32_recip: on Cortex-M0 its Thumb-1
 // form, on Cortex-M4 the portable one) and the one this core's library uses
-// (udiv64_32), against shift and subtract, on quotient_pairs operand pairs
-// from quotient_seed. Leaves the number of differences in quotient_bad and
-// the first of them in quotient_n, quotient_d and quotient_got (recip, udiv64_32).
+// (udiv64_32), against shift and subtract: first the edge operands of
+// tests/division_edges.h, then quotient_pairs random pairs from quotient_seed.
+// Leaves the number of differences in quotient_bad and the first of them in
+// quotient_n, quotient_d and quotient_got (recip, udiv64_32).
 volatile uint32_t quotient_seed = 1, quotient_pairs;
 volatile uint32_t quotient_bad, quotient_d, quotient_got[2];
 volatile uint64_t quotient_n;
 
+namespace {
+uint32_t quotient_check(uint64_t n, uint32_t d, uint32_t bad) {
+    const uint32_t want = zelo::detail::udiv64_32_bitwise(n, d);
+    const uint32_t rec = zelo::detail::udiv64_32_recip(n, d);
+    const uint32_t sel = zelo::detail::udiv64_32(n, d);
+    if (rec == want && sel == want) return bad;
+    if (bad == 0) {
+        quotient_n = n;
+        quotient_d = d;
+        quotient_got[0] = rec;
+        quotient_got[1] = sel;
+    }
+    return bad + 1;
+}
+}  // namespace
+
 __attribute__((used, noinline)) void golden_quotient(void) {
-    uint32_t x = quotient_seed | 1u, bad = 0;
+    uint32_t bad = 0;
+    for_each_quotient_edge([&bad](uint64_t n, uint32_t d) { bad = quotient_check(n, d, bad); });
+    uint32_t x = quotient_seed | 1u;
     for (uint32_t i = 0, count = quotient_pairs; i < count; ++i) {
         const uint32_t d = divisor(x);
-        const uint64_t n = dividend(x, d);
-        const uint32_t want = zelo::detail::udiv64_32_bitwise(n, d);
-        const uint32_t rec = zelo::detail::udiv64_32_recip(n, d);
-        const uint32_t sel = zelo::detail::udiv64_32(n, d);
-        if ((rec != want || sel != want) && bad++ == 0) {
-            quotient_n = n;
-            quotient_d = d;
-            quotient_got[0] = rec;
-            quotient_got[1] = sel;
-        }
+        bad = quotient_check(dividend(x, d), d, bad);
     }
     quotient_bad = bad;
 }
