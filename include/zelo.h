@@ -25,7 +25,7 @@
 
 /* The release this header belongs to (the project version of the build). */
 #define ZELO_VERSION_MAJOR 0
-#define ZELO_VERSION_MINOR 4
+#define ZELO_VERSION_MINOR 5
 #define ZELO_VERSION_PATCH 0
 
 #if defined(_WIN32) && !defined(ZELO_STATIC)

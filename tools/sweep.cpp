@@ -47,7 +47,7 @@
 #include <thread>
 #include <vector>
 
-// "0.4.0": the version of the header, which tests/c99_header.c holds to the project's.
+// "0.5.0": the version of the header, which tests/c99_header.c holds to the project's.
 #define SWEEP_TEXT_OF(x) #x
 #define SWEEP_TEXT(x) SWEEP_TEXT_OF(x)
 #define ZELO_VERSION_TEXT SWEEP_TEXT(ZELO_VERSION_MAJOR) "." SWEEP_TEXT(ZELO_VERSION_MINOR) "." SWEEP_TEXT(ZELO_VERSION_PATCH)
