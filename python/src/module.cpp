@@ -152,9 +152,18 @@ struct Function {
     Loop loop;
     bool ctor;
     // A variant that takes int64 for the input `widened`, narrowed to the
-    // loop's C type `narrow` as a C conversion does (wrapping).
+    // loop's C type `narrow`: a shift count wraps as a C conversion does
+    // (zelo_shl takes it mod 32 anyway); an error code outside uint16 is
+    // refused.
     int widened = -1;
     Kind narrow = Kind::i64;
+    // Constructors: the names of the arguments as messages give them, the
+    // argument that is a mantissa (an int32 or its 32-bit pattern), and
+    // whether integers beyond the C type saturate (from_int) instead of
+    // being refused.
+    std::vector<std::string> args{};
+    int pattern = -1;
+    bool clamp = false;
 };
 
 constexpr bool is_ctor(std::string_view name) { return name.substr(0, 4) == "init"; }
@@ -201,7 +210,43 @@ std::vector<Function> all_functions() {
     fns.back().shape = #S;
     ZELO_FUNCTIONS(ZPY_ENTRY)
 #undef ZPY_ENTRY
+    // the C parameters' names, as messages give them
+    for (Function &f : fns) {
+        if (f.name == "init_mask") {
+            f.args = {"mant", "iwl"};
+            f.pattern = 0;
+        } else if (f.ctor && !f.in.empty()) {
+            f.args = {"x"};
+        }
+    }
     return fns;
+}
+
+// from_raw: zelo_init_mask's record {mant, iwl, 0}, then the error set err.
+npy_intp loop_from_raw(char **p, const npy_intp *s, npy_intp n) {
+    for (npy_intp i = 0; i < n; ++i) {
+        zelo_t z{};
+        zelo_init_mask(&z, get<int32_t>(p[0] + i * s[0]), get<uint16_t>(p[1] + i * s[1]));
+        z.err = get<uint16_t>(p[2] + i * s[2]);
+        put(p[3] + i * s[3], z);
+    }
+    return -1;
+}
+
+// The package's constructors beyond the list: from_raw(mant, iwl, err), and
+// from_int, which is init_l with integers beyond int64 saturating as well.
+std::vector<Function> package_constructors(const std::vector<Function> &fns) {
+    Function raw{"from_raw", "", {Kind::i32, Kind::u16, Kind::u16}, {Kind::rec}, &loop_from_raw, true};
+    raw.args = {"mant", "iwl", "err"};
+    raw.pattern = 0;
+    auto named = [&fns](const char *name) {
+        return *std::find_if(fns.begin(), fns.end(), [name](const Function &f) { return f.name == name; });
+    };
+    Function from_int = named("init_l"), from_float = named("init_d");
+    from_int.name = "from_int";
+    from_int.clamp = true;
+    from_float.name = "from_float";
+    return {raw, from_int, from_float};
 }
 
 int type_num(Kind k) {
@@ -237,6 +282,8 @@ bool is_layout(PyArray_Descr *d) {
 
 std::string dtype_text(PyObject *obj) {
     py::handle h(obj);
+    if (PyArray_Check(obj) && is_zelo(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(obj))))
+        return "zelo records";
     if (PyArray_Check(obj) || PyArray_IsScalar(obj, Generic)) return py::str(h.attr("dtype")).cast<std::string>();
     return py::str(reinterpret_cast<PyObject *>(Py_TYPE(obj))).cast<std::string>();
 }
@@ -271,25 +318,85 @@ py::object record_array(const zelo_t &r, PyArray_Descr *descr = rec_descr) {
     return py::reinterpret_steal<py::object>(a);
 }
 
+std::string arg_name(const Function &f, std::size_t k) {
+    return k < f.args.size() ? f.args[k] : "argument " + std::to_string(k + 1);
+}
+
+// The integers a constructor's operand takes: its C type's, and for a
+// mantissa also the 32-bit patterns (0x80000000 is -2^31).
+struct Range {
+    long long lo;
+    unsigned long long hi;
+    const char *type;
+};
+
+Range range_of(const Function &f, std::size_t k) {
+    if (int(k) == f.pattern) return {INT32_MIN, UINT32_MAX, "an int32 or its 32-bit pattern"};
+    switch (f.in[k]) {
+    case Kind::i32: return {INT32_MIN, INT32_MAX, "int32"};
+    case Kind::u16: return {0, 0xffff, "uint16"};
+    default: return {INT64_MIN, INT64_MAX, "int64"};
+    }
+}
+
+// An element of an object array that a number operand takes: an int, or for
+// real operands also a float (Python's or numpy's); never a bool.
+bool plain_number(PyObject *o, bool real) {
+    if (PyBool_Check(o) || PyArray_IsScalar(o, Bool)) return false;
+    if (PyLong_Check(o) || PyArray_IsScalar(o, Integer)) return true;
+    return real && (PyFloat_Check(o) || PyArray_IsScalar(o, Floating));
+}
+
 // A number operand of a constructor as an array of its kind: any integer (or,
-// for float64, real) array or scalar, cast within the same kind.
+// for float64, real) array or scalar, Python ints of any size included. An
+// integer outside the range of the C parameter is a ValueError (nothing
+// wraps), or with f.clamp the nearest end of the range, which saturates.
 py::object as_operand(const Function &f, std::size_t k, PyObject *obj) {
-    Kind kind = f.in[k];
+    const Kind kind = f.in[k];
+    const std::string what = "zelo." + f.name + ": " + arg_name(f, k);
+    py::object arr;
     auto refuse = [&]() -> py::object {
-        throw py::type_error("zelo." + f.name + ": argument " + std::to_string(k + 1) + " must be " +
-                             kind_text(kind) + ", not " + dtype_text(obj));
+        // a Python scalar by its type, anything else by its array's dtype
+        const bool plain = !arr || !(PyArray_Check(obj) || PyList_Check(obj) || PyTuple_Check(obj));
+        throw py::type_error(what + " must be " + (kind == Kind::f64 ? "a real number (float64)" : "an integer (" +
+                             std::string(range_of(f, k).type) + ")") + " or an array of them, not " +
+                             (plain ? std::string(py::str(Py_TYPE(obj)->tp_name)) : dtype_text(arr.ptr())));
     };
     if (PyBool_Check(obj) || is_number(obj)) return refuse();
     PyObject *a = PyArray_FROM_O(obj);
     if (!a) throw py::error_already_set();
-    auto arr = py::reinterpret_steal<py::object>(a);
+    arr = py::reinterpret_steal<py::object>(a);
     PyArrayObject *pa = reinterpret_cast<PyArrayObject *>(a);
-    char c = PyArray_DESCR(pa)->kind;
+    const char c = PyArray_DESCR(pa)->kind;
     bool ok = (c == 'i' || c == 'u' || (kind == Kind::f64 && c == 'f')) && !is_zelo(PyArray_DESCR(pa));
+    if (c == 'O') {  // Python ints beyond int64 (or mixed with floats)
+        ok = true;
+        for (py::handle x : arr.attr("flat")) ok = ok && plain_number(x.ptr(), kind == Kind::f64);
+    }
     if (!ok) return refuse();
+    if (kind != Kind::f64 && PyArray_SIZE(pa) > 0) {
+        const Range r = range_of(f, k);
+        const py::int_ lo(r.lo), hi(r.hi);
+        const py::int_ low(arr.attr("min")()), high(arr.attr("max")());
+        if (low < lo || high > hi) {
+            if (!f.clamp)
+                throw py::value_error(what + " must lie in " + std::to_string(r.lo) + " ... " + std::to_string(r.hi) +
+                                      " (" + r.type + "), not " +
+                                      std::string(py::str(low < lo ? py::handle(low) : py::handle(high))));
+            py::object clipped = py::module_::import("numpy").attr("clip")(arr.attr("astype")("O"), lo, hi);
+            arr = py::reinterpret_steal<py::object>(PyArray_FROM_O(clipped.ptr()));  // a 0-d clip is a scalar
+            if (!arr) throw py::error_already_set();
+            pa = reinterpret_cast<PyArrayObject *>(arr.ptr());
+        }
+    }
     if (PyArray_TYPE(pa) == type_num(kind) && PyArray_ISNBO(PyArray_DESCR(pa)->byteorder)) return arr;
+    // in range, or a mantissa's pattern: the cast is exact, or reads the pattern
     PyObject *cast = PyArray_CastToType(pa, descr_of(kind), 0);
-    if (!cast) throw py::error_already_set();
+    if (!cast) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();  // an int beyond every double
+        throw py::value_error(what + ": an integer too large for a float64");
+    }
     return py::reinterpret_steal<py::object>(cast);
 }
 
@@ -330,7 +437,9 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
         any_array = any_array || PyArray_Check(obj);
         ops.push_back(as_operand(f, k, obj));
     }
-    const bool scalar = !any_array && out_arg.is_none();
+    // numbers alone give a Number; a list gives an array as an array does
+    bool scalar = !any_array && out_arg.is_none();
+    for (const py::object &o : ops) scalar = scalar && PyArray_NDIM(reinterpret_cast<PyArrayObject *>(o.ptr())) == 0;
     if (!out_arg.is_none()) {
         PyObject *o = out_arg.ptr();
         if (!PyArray_Check(o) || !is_zelo(PyArray_DESCR(reinterpret_cast<PyArrayObject *>(o))))
@@ -381,7 +490,7 @@ py::object call(const Function &f, py::args args, py::kwargs kwargs) {
 std::string signature(const Function &f) {
     static const char *names[] = {"a", "b", "c", "d"};
     std::string s = f.name + "(";
-    for (std::size_t k = 0; k < f.in.size(); ++k) s += std::string(names[k]) + ", ";
+    for (std::size_t k = 0; k < f.in.size(); ++k) s += (k < f.args.size() ? f.args[k] : names[k]) + ", ";
     s += "out=None)\n\nzelo_" + f.name + " elementwise (shape " + f.shape + "): inputs ";
     for (std::size_t k = 0; k < f.in.size(); ++k) s += std::string(k ? ", " : "") + kind_text(f.in[k]);
     if (f.in.empty()) s += "none";
@@ -656,8 +765,10 @@ const std::map<std::string_view, const char *> &numpy_names() {
 }
 
 // numpy calls every loop with the Function it was registered with. A
-// refused argument (a nonzero status) is a ValueError once the loop is done.
-npy_intp run_narrowed(const Function &f, char **args, const npy_intp *steps, npy_intp n) {
+// refused argument (a nonzero status) is a ValueError once the loop is done,
+// and so is an error code outside uint16 (that element gets the code's low
+// 16 bits). *outside is the first such code.
+npy_intp run_narrowed(const Function &f, char **args, const npy_intp *steps, npy_intp n, int64_t *outside) {
     constexpr npy_intp block = 512;
     alignas(8) char buffer[block * 8];
     const int k = f.widened;
@@ -672,8 +783,15 @@ npy_intp run_narrowed(const Function &f, char **args, const npy_intp *steps, npy
         for (std::size_t j = 0; j < nargs; ++j) p[j] = args[j] + start * steps[j];
         for (npy_intp i = 0; i < m; ++i) {
             const int64_t v = get<int64_t>(p[k] + i * steps[k]);
-            if (f.narrow == Kind::i32) put(buffer + 4 * i, static_cast<int32_t>(v));
-            else put(buffer + 2 * i, static_cast<uint16_t>(v));
+            if (f.narrow == Kind::i32) {
+                put(buffer + 4 * i, static_cast<int32_t>(v));
+            } else {
+                put(buffer + 2 * i, static_cast<uint16_t>(v));
+                if ((v < 0 || v > 0xffff) && bad < 0) {
+                    bad = start + i;
+                    *outside = v;
+                }
+            }
         }
         p[k] = buffer;
         const npy_intp b = f.loop(p, s, m);
@@ -684,12 +802,17 @@ npy_intp run_narrowed(const Function &f, char **args, const npy_intp *steps, npy
 
 void run_loop(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
     const auto *f = static_cast<const Function *>(data);
-    const npy_intp bad = f->widened < 0 ? f->loop(args, steps, dimensions[0]) : run_narrowed(*f, args, steps, dimensions[0]);
+    int64_t outside = 0;
+    const npy_intp bad = f->widened < 0 ? f->loop(args, steps, dimensions[0])
+                                        : run_narrowed(*f, args, steps, dimensions[0], &outside);
     if (bad >= 0) {
         PyGILState_STATE gil = PyGILState_Ensure();
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ValueError,
-                            ("zelo." + f->name + ": the library refused an argument (status -1)").c_str());
+        if (!PyErr_Occurred()) {
+            const std::string text = outside != 0
+                ? "zelo." + f->name + ": the error code must lie in 0 ... 65535 (uint16), not " + std::to_string(outside)
+                : "zelo." + f->name + ": the library refused an argument (status -1)";
+            PyErr_SetString(PyExc_ValueError, text.c_str());
+        }
         PyGILState_Release(gil);
     }
 }
@@ -923,15 +1046,17 @@ std::string element_text(const Number &n, bool record) {
     return s;
 }
 
-long long int_arg(py::handle x, const char *what, long long lo, long long hi) {
+long long int_arg(py::handle x, const char *what, long long lo, long long hi, const char *type) {
     if (PyBool_Check(x.ptr()) || !PyIndex_Check(x.ptr()))
-        throw py::type_error(std::string("zelo.Number.from_raw: ") + what + " must be an integer");
+        throw py::type_error(std::string("zelo.Number.from_raw: ") + what + " must be an integer, not " +
+                             dtype_text(x.ptr()));
     py::object i = py::reinterpret_steal<py::object>(PyNumber_Index(x.ptr()));
     if (!i) throw py::error_already_set();
     int overflow = 0;
     const long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
     if (overflow || v < lo || v > hi)
-        throw py::value_error("zelo.Number.from_raw: mant must fit 32 bits, iwl and err 16 bits");
+        throw py::value_error(std::string("zelo.Number.from_raw: ") + what + " must lie in " + std::to_string(lo) +
+                              " ... " + std::to_string(hi) + " (" + type + "), not " + std::string(py::str(i)));
     return v;
 }
 
@@ -990,9 +1115,10 @@ PYBIND11_MODULE(_zelo, m) {
         .def(py::init([](py::object x) { return to_number(x, true); }), py::arg("x"))
         .def_static("from_raw", [](py::object mant, py::object iwl, py::object err) {
             Number n{};
-            n.r.mant = static_cast<int32_t>(static_cast<uint32_t>(int_arg(mant, "mant", INT32_MIN, UINT32_MAX)));
-            n.r.iwl = static_cast<uint16_t>(int_arg(iwl, "iwl", 0, 0xffff));
-            n.r.err = static_cast<uint16_t>(int_arg(err, "err", 0, 0xffff));
+            n.r.mant = static_cast<int32_t>(static_cast<uint32_t>(
+                int_arg(mant, "mant", INT32_MIN, UINT32_MAX, "an int32 or its 32-bit pattern")));
+            n.r.iwl = static_cast<uint16_t>(int_arg(iwl, "iwl", 0, 0xffff, "uint16"));
+            n.r.err = static_cast<uint16_t>(int_arg(err, "err", 0, 0xffff, "uint16"));
             return n;
         }, py::arg("mant"), py::arg("iwl"), py::arg("err") = 0, "The record {mant, iwl, err} bit for bit.")
         .def_property_readonly("mant", [](const Number &n) { return n.r.mant; })
@@ -1087,6 +1213,11 @@ PYBIND11_MODULE(_zelo, m) {
     for (const Function &f : *widened) add_loop(m.attr(f.name.c_str()).ptr(), f);
     m.attr("shapes") = shapes;
     m.attr("numpy_ufuncs") = ufunc_names;
+    for (const Function &f : *new std::vector<Function>(package_constructors(*functions)))
+        m.def(f.name.c_str(), [&f](py::args args, py::kwargs kwargs) { return call(f, args, kwargs); },
+              f.name == "from_raw"   ? "from_raw(mant, iwl, err, out=None)\n\nThe records {mant, iwl, err} bit for bit."
+              : f.name == "from_int" ? "from_int(x, out=None)\n\nzelo_init_l elementwise; beyond int64 saturating too."
+                                     : "from_float(x, out=None)\n\nzelo_init_d elementwise.");
 
     // Loops on numpy's ufuncs beyond the library's list: maximum and minimum,
     // positive, and comparisons of records with float64, which are exact.

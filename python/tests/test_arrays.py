@@ -176,11 +176,81 @@ def test_number_operands_are_checked():
         zelo.from_float(a)          # records are not real numbers
     with pytest.raises(TypeError):
         zelo.add(a)                 # wrong number of arguments
-    # integer operands of any integer dtype, wrapped to the C type
+    # shift counts of any integer dtype, wrapped to the C int (zelo_shl takes them mod 32)
     assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3, 3, 3], np.int64)))
     assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3 + 2**32] * 3, np.int64)))
     assert same(zelo.shl(a, 3), zelo.shl(a, np.array([3, 3, 3], np.uint8)))
     assert same(zelo.from_float(np.arange(3)), zelo.from_int(np.arange(3)))
+
+
+@pytest.mark.parametrize("call, says", [
+    # (function, arguments), what the message names: no argument wraps into its C type
+    ((zelo.from_raw, 0, -1), "zelo.from_raw: iwl must lie in 0 ... 65535"),
+    ((zelo.from_raw, 0, 65536), "zelo.from_raw: iwl must lie in 0 ... 65535 .*not 65536"),
+    ((zelo.from_raw, 0, 70000, 0), "zelo.from_raw: iwl"),
+    ((zelo.from_raw, 0, 3, 65536), "zelo.from_raw: err must lie in 0 ... 65535"),
+    ((zelo.from_raw, 0, 3, -1), "zelo.from_raw: err"),
+    ((zelo.from_raw, 2**32, 0), "zelo.from_raw: mant must lie in -2147483648 ... 4294967295"),
+    ((zelo.from_raw, -2**31 - 1, 0), "zelo.from_raw: mant"),
+    ((zelo.from_raw, np.array([0, 1]), np.array([3, -1])), "zelo.from_raw: iwl .*not -1"),
+    ((zelo.from_raw, [0, 2**40], 3), "zelo.from_raw: mant .*not 1099511627776"),
+    ((zelo.from_raw, 0, np.array([2**64 - 1], np.uint64)), "zelo.from_raw: iwl .*not 18446744073709551615"),
+    ((zelo.init_mask, 0, -1), "zelo.init_mask: iwl"),
+    ((zelo.init_i, 2**31), "zelo.init_i: x must lie in -2147483648 ... 2147483647"),
+    ((zelo.init_i, np.array([-2**40])), "zelo.init_i: x"),
+    ((zelo.init_l, 2**70), "zelo.init_l: x must lie in -9223372036854775808 ... 9223372036854775807"),
+    ((zelo.init_l, np.array([2**63], np.uint64)), "zelo.init_l: x"),
+    ((zelo.from_float, 10**400), "zelo.from_float: x: an integer too large"),
+    ((zelo.Number.from_raw, 0, -1), "zelo.Number.from_raw: iwl must lie in 0 ... 65535 .*not -1"),
+    ((zelo.Number.from_raw, 0, 3, 2**16), "zelo.Number.from_raw: err"),
+])
+def test_constructors_refuse_integers_outside_the_c_type(call, says):
+    fn, *args = call
+    with pytest.raises(ValueError, match=says):
+        fn(*args)
+
+
+@pytest.mark.parametrize("call, says", [
+    ((zelo.from_raw, 0, 1.0), "zelo.from_raw: iwl must be an integer .*not float"),
+    ((zelo.from_raw, 0, 3, zelo.OVERFLOW, 1), "from_raw.* takes from 2 to 3 positional arguments"),
+    ((zelo.from_raw, zelo.Number(1), 0), "zelo.from_raw: mant .*not zelo._zelo.Number"),
+    ((zelo.from_int, [True, False]), "zelo.from_int: x .*not bool"),
+    ((zelo.from_int, np.zeros(2)), "zelo.from_int: x .*not float64"),
+    ((zelo.from_float, "1.5"), "zelo.from_float: x must be a real number .*not str"),
+    ((zelo.from_float, zelo.array([1])), "zelo.from_float: x .*not zelo records"),
+    ((zelo.Number.from_raw, 0, 1.0), "zelo.Number.from_raw: iwl must be an integer"),
+])
+def test_constructor_type_errors_name_the_argument(call, says):
+    fn, *args = call
+    with pytest.raises(TypeError, match=says):
+        fn(*args)
+
+
+def test_from_raw_takes_an_error_set():
+    # from_raw(mant, iwl, err), as Number.from_raw: the third argument is the error set
+    r = zelo.from_raw([1, 0x80000000], 3, [0, zelo.OVERFLOW | zelo.DOMAIN])
+    assert same(r, records([1, -2**31], [3, 3], [0, zelo.OVERFLOW | zelo.DOMAIN]))
+    assert isinstance(r, zelo.ndarray)
+    x = zelo.from_raw(5, 65535, 0xffff)
+    assert isinstance(x, zelo.Number) and x.tobytes() == zelo.Number.from_raw(5, 65535, 0xffff).tobytes()
+    out = np.zeros(2, zelo.dtype)
+    assert zelo.from_raw(7, 2, out=out) is out and same(out, records([7, 7], [2, 2]))
+
+
+def test_from_int_saturates_beyond_every_integer_type():
+    # value semantics, as zelo.Number(x) and astype: the sign is kept however large
+    got = zelo.from_int([2**70, -2**70, 2**63, 1])
+    assert same(got, zelo.array([zelo.Number(2**70), zelo.Number(-2**70), zelo.Number(2**63), 1]))
+    assert zelo.overflow(got).tolist() == [True, True, True, False]
+    assert same(zelo.from_int(np.array([2**63, 2**64 - 1], np.uint64)),
+                np.array([2**63, 2**64 - 1], np.uint64).astype(zelo.dtype))
+
+
+def test_lists_give_arrays():
+    # nested lists broadcast as arrays do; only plain numbers give a Number
+    assert same(zelo.from_int([1, 2]), zelo.array([1, 2]))
+    assert same(zelo.from_float([[0.5], [2.0]]), zelo.array([[0.5], [2]]))
+    assert isinstance(zelo.from_int(3), zelo.Number)
 
 
 def test_refused_code_is_a_value_error():
@@ -189,4 +259,9 @@ def test_refused_code_is_a_value_error():
         with pytest.raises(ValueError):
             zelo.erraddset(a, code)
     assert zelo.overflow(zelo.erraddset(a, zelo.OVERFLOW)).all()
+    # a code outside uint16 is refused, not wrapped onto one of the bits
+    for fn in (zelo.erraddset, zelo.errdelset, zelo.errisset):
+        for code in (zelo.OVERFLOW + 2**16, -1, np.array([1, 2**40])):
+            with pytest.raises(ValueError, match=fn.__name__ + ": the error code must lie in 0 ... 65535"):
+                fn(a[:2], code)
     assert not zelo.errtstset(zelo.erremptyset(a)).any()

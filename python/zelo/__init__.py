@@ -141,17 +141,21 @@ def from_records(r):
 
 def from_float(x, out=None):
     """zelo_init_d elementwise: truncated toward zero, saturating with OVERFLOW."""
-    return _records_view(_zelo.init_d(x, out=out)) if out is None else _zelo.init_d(x, out=out)
+    return _records_view(_zelo.from_float(x, out=out)) if out is None else _zelo.from_float(x, out=out)
 
 
 def from_int(x, out=None):
-    """zelo_init_l elementwise: exact up to 2^30 in magnitude, saturating beyond."""
-    return _records_view(_zelo.init_l(x, out=out)) if out is None else _zelo.init_l(x, out=out)
+    """zelo_init_l elementwise: exact up to 2^30 in magnitude, saturating beyond
+    (integers beyond int64 too)."""
+    return _records_view(_zelo.from_int(x, out=out)) if out is None else _zelo.from_int(x, out=out)
 
 
-def from_raw(mant, iwl, out=None):
-    """zelo_init_mask elementwise: the record {mant, iwl, 0}, unchecked."""
-    return _records_view(_zelo.init_mask(mant, iwl, out=out)) if out is None else _zelo.init_mask(mant, iwl, out=out)
+def from_raw(mant, iwl, err=0, *, out=None):
+    """The records {mant, iwl, err} bit for bit, elementwise (zelo_init_mask,
+    then the error set). mant is an int32 or its 32-bit pattern (0x80000000
+    is -2^31), iwl and err are uint16; other integers are a ValueError."""
+    r = _zelo.from_raw(mant, iwl, err, out=out)
+    return _records_view(r) if out is None else r
 
 
 #: The instruction set of the ufuncs' vector loops on this machine: "avx2", or "" (scalar loops).
