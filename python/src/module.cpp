@@ -164,6 +164,8 @@ struct Function {
     std::vector<std::string> args{};
     int pattern = -1;
     bool clamp = false;
+    // A loop of numpy's ufunc composed here (no vector form of that name).
+    bool composed = false;
 };
 
 constexpr bool is_ctor(std::string_view name) { return name.substr(0, 4) == "init"; }
@@ -749,6 +751,62 @@ zelo_t record_max(zelo_t a, zelo_t b) noexcept { return zelo_lss(a, b) ? b : a; 
 zelo_t record_min(zelo_t a, zelo_t b) noexcept { return zelo_lss(b, a) ? b : a; }
 zelo_t record_same(zelo_t a) noexcept { return a; }
 
+// numpy's ufuncs beyond the library's list, composed from its functions: the
+// functions of zelo.hpp of the same meaning (its <cmath> layer), and a few of
+// numpy's own meaning. Each result carries its operands' error sets.
+template <zelo::number (*F)(zelo::number) noexcept> zelo_t of_unary(zelo_t x) noexcept { return F(x).record(); }
+template <zelo::number (*F)(zelo::number, zelo::number) noexcept> zelo_t of_binary(zelo_t x, zelo_t y) noexcept {
+    return F(x, y).record();
+}
+template <bool (*F)(zelo::number) noexcept> int predicate(zelo_t x) noexcept { return F(x); }
+
+zelo_t square(zelo_t x) noexcept { return zelo_mul(x, x); }
+zelo_t reciprocal(zelo_t x) noexcept { return zelo_div(zelo_1, x); }
+// -1, 0 or 1 as zelo_init_l makes them (np.sign; zelo.sign is zelo_sign, the sign bit)
+zelo_t sign_of(zelo_t x) noexcept {
+    zelo_t s{};
+    zelo_init_l(&s, (x.mant > 0) - (x.mant < 0));
+    zelo_errmergeset(&s, x);
+    return s;
+}
+// np.remainder, Python's %: the sign of y. zelo::fmod's exact x - trunc(x / y) y,
+// plus y where the signs differ (zelo_add), as numpy computes it for floats.
+zelo_t floor_mod(zelo_t x, zelo_t y) noexcept {
+    zelo::number r = zelo::fmod(x, y);
+    if (r.mant() != 0 && (r.mant() < 0) != (y.mant < 0)) r = r + zelo::number(y);
+    return r.record();
+}
+zelo_t ldexp_int(zelo_t x, int n) noexcept { return zelo::ldexp(x, n).record(); }
+zelo_t ldexp_long(zelo_t x, long n) noexcept {  // far beyond every record either way
+    return zelo::ldexp(x, static_cast<int>(std::clamp(n, long(INT32_MIN), long(INT32_MAX)))).record();
+}
+// numpy's clip: minimum(maximum(x, lo), hi)
+zelo_t clip3(zelo_t x, zelo_t lo, zelo_t hi) noexcept { return record_min(record_max(x, lo), hi); }
+// logical functions of the mantissa, as the cast to bool reads it
+int logical_not(zelo_t a) noexcept { return a.mant == 0; }
+int logical_and(zelo_t a, zelo_t b) noexcept { return a.mant != 0 && b.mant != 0; }
+int logical_or(zelo_t a, zelo_t b) noexcept { return a.mant != 0 || b.mant != 0; }
+int logical_xor(zelo_t a, zelo_t b) noexcept { return (a.mant != 0) != (b.mant != 0); }
+
+// np.frexp: the fraction and the exponent (int32).
+npy_intp loop_frexp(char **p, const npy_intp *s, npy_intp n) {
+    for (npy_intp i = 0; i < n; ++i) {
+        int e = 0;
+        put(p[1] + i * s[1], zelo::frexp(get<zelo_t>(p[0] + i * s[0]), &e).record());
+        put<int32_t>(p[2] + i * s[2], e);
+    }
+    return -1;
+}
+
+// numpy's ufuncs without a zelo loop refuse zelo operands; where there is a
+// better way than float64, the message names it.
+const char *no_loop_hint(std::string_view ufunc) {
+    if (ufunc == "floor_divide" || ufunc == "divmod")
+        return "the quotient np.floor(a / b) divides with zelo_div (truncating), np.remainder(a, b) (a % b) is exact";
+    if (ufunc == "float_power") return "it computes in float64 by definition: np.float_power(zelo.to_float(a), ...)";
+    return nullptr;
+}
+
 // numpy's ufuncs that have a function of the library as their loop, by the
 // library's name.
 const std::map<std::string_view, const char *> &numpy_names() {
@@ -837,6 +895,19 @@ std::size_t element_size(Kind k) {
     return 1;
 }
 
+// Every ufunc with zelo loops resolves its types through numpy's resolver
+// first; where that drops a record operand to another dtype (zelo converts
+// safely to float64, so numpy would compute np.add(records, floats) in
+// float64) or finds no loop, the call is refused with a message that says how
+// to convert. An explicit signature (dtype=, signature=) is the caller's.
+struct Resolver {
+    PyUFunc_TypeResolutionFunc *original;
+    std::string name;                // as the message names the ufunc
+    const Function *own;             // the Function of a ufunc of this module
+    bool loops = false;              // has zelo loops
+};
+std::map<PyUFuncObject *, Resolver> resolvers;
+
 // A function with a vector form: the form itself, and the Function for the
 // element order.
 struct Vectorized {
@@ -868,7 +939,7 @@ void add_loop(PyObject *ufunc, const Function &f) {
     // (it returns the records the function does), else the scalar loop
     PyUFuncGenericFunction loop = &run_loop;
     void *data = const_cast<Function *>(&f);
-    if (f.widened < 0 && f.out.size() == 1)
+    if (f.widened < 0 && f.out.size() == 1 && !f.composed)
         if (zelo_vec::Loop v = zelo_vec::find(("zelo_" + f.name).c_str())) {
             loop = &run_vectorized;
             data = new Vectorized{&f, v};  // lives as long as the process
@@ -876,19 +947,9 @@ void add_loop(PyObject *ufunc, const Function &f) {
     if (PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), zelo_type, loop, types.data(),
                                     data) < 0)
         throw py::error_already_set();
+    resolvers.at(reinterpret_cast<PyUFuncObject *>(ufunc)).loops = true;
 }
 
-// Every ufunc with zelo loops resolves its types through numpy's resolver
-// first; where that drops a record operand to another dtype (zelo converts
-// safely to float64, so numpy would compute np.add(records, floats) in
-// float64) or finds no loop, the call is refused with a message that says how
-// to convert. An explicit signature (dtype=, signature=) is the caller's.
-struct Resolver {
-    PyUFunc_TypeResolutionFunc *original;
-    std::string name;                // as the message names the ufunc
-    const Function *own;             // the Function of a ufunc of this module
-};
-std::map<PyUFuncObject *, Resolver> resolvers;
 
 std::string conversion_hint(PyArray_Descr *d) {
     const std::string t = descr_text(d);
@@ -905,6 +966,11 @@ std::string conversion_hint(PyArray_Descr *d) {
 
 std::string refusal(const Resolver &r, PyUFuncObject *uf, PyArrayObject **ops) {
     const int nin = uf->nin;
+    if (!r.loops) {
+        const char *hint = no_loop_hint(std::string_view(r.name).substr(6));  // after "numpy."
+        return r.name + " has no loop for zelo records: " + (hint ? std::string(hint) + "; or " : std::string()) +
+               "compute in float64 with zelo.to_float(a) (the exact values)";
+    }
     if (r.own) {
         std::string want, got;
         for (std::size_t k = 0; k < r.own->in.size(); ++k) want += std::string(k ? ", " : "") + kind_text(r.own->in[k]);
@@ -1109,7 +1175,7 @@ PYBIND11_MODULE(_zelo, m) {
         "One zelo record {mant, iwl, err}, the element of zelo.dtype. Number() is the zero {0, 0, 0}\n"
         "(zelo.zero); Number(x) reads an int (exact up to 2^30, saturating beyond), a float (truncated\n"
         "toward zero, as zelo_init_d), decimal text, a record or another Number. + - * / call the\n"
-        "library; ints convert implicitly, floats do not. == != < <= > >= compare exact values with\n"
+        "library (** zelo_pow); ints convert implicitly, floats do not. == != < <= > >= compare exact values with\n"
         "Numbers, ints, floats and Fractions (error sets aside; NaN only !=), and hash() agrees with ==.");
     number.def(py::init([]() { return Number{zelo_t{0, 0, 0}}; }))
         .def(py::init([](py::object x) { return to_number(x, true); }), py::arg("x"))
@@ -1149,6 +1215,7 @@ PYBIND11_MODULE(_zelo, m) {
         .def("__sub__", binary(&zelo_sub, "subtract", false)).def("__rsub__", binary(&zelo_sub, "subtract", true))
         .def("__mul__", binary(&zelo_mul, "multiply", false)).def("__rmul__", binary(&zelo_mul, "multiply", true))
         .def("__truediv__", binary(&zelo_div, "divide", false)).def("__rtruediv__", binary(&zelo_div, "divide", true))
+        .def("__pow__", binary(&zelo_pow, "power", false)).def("__rpow__", binary(&zelo_pow, "power", true))
         .def("__eq__", compare({Order::equal}))
         .def("__ne__", compare({Order::less, Order::greater, Order::unordered}))
         .def("__lt__", compare({Order::less})).def("__le__", compare({Order::less, Order::equal}))
@@ -1227,6 +1294,39 @@ PYBIND11_MODULE(_zelo, m) {
     loop_on({"maximum", "R_RR", {R, R}, {R}, &Pure<zelo_t, zelo_t, zelo_t>::loop<&record_max>, false});
     loop_on({"minimum", "R_RR", {R, R}, {R}, &Pure<zelo_t, zelo_t, zelo_t>::loop<&record_min>, false});
     loop_on({"positive", "R_R", {R}, {R}, &Pure<zelo_t, zelo_t>::loop<&record_same>, false});
+    loop_on({"conjugate", "R_R", {R}, {R}, &Pure<zelo_t, zelo_t>::loop<&record_same>, false});
+    using R_R = Pure<zelo_t, zelo_t>;
+    using R_RR = Pure<zelo_t, zelo_t, zelo_t>;
+    using B_R = Pure<int, zelo_t>;
+    using B_RR = Pure<int, zelo_t, zelo_t>;
+    const Kind I32 = Kind::i32, I64 = Kind::i64;
+    loop_on({"square", "R_R", {R}, {R}, &R_R::loop<&square>, false});
+    loop_on({"reciprocal", "R_R", {R}, {R}, &R_R::loop<&reciprocal>, false});
+    loop_on({"sign", "R_R", {R}, {R}, &R_R::loop<&sign_of>, false});
+    loop_on({"fabs", "R_R", {R}, {R}, &R_R::loop<&of_unary<&zelo::fabs>>, false});
+    loop_on({"trunc", "R_R", {R}, {R}, &R_R::loop<&of_unary<&zelo::trunc>>, false});
+    loop_on({"exp2", "R_R", {R}, {R}, &R_R::loop<&of_unary<&zelo::exp2>>, false});
+    loop_on({"cbrt", "R_R", {R}, {R}, &R_R::loop<&of_unary<&zelo::cbrt>>, false});
+    loop_on({"fmod", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::fmod>>, false});
+    loop_on({"remainder", "R_RR", {R, R}, {R}, &R_RR::loop<&floor_mod>, false});
+    loop_on({"arctan2", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::atan2>>, false});
+    loop_on({"hypot", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::hypot>>, false});
+    loop_on({"fmax", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::fmax>>, false});
+    loop_on({"fmin", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::fmin>>, false});
+    loop_on({"copysign", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::copysign>>, false});
+    loop_on({"nextafter", "R_RR", {R, R}, {R}, &R_RR::loop<&of_binary<&zelo::nextafter>>, false});
+    loop_on({"ldexp", "R_RI", {R, I32}, {R}, &Pure<zelo_t, zelo_t, int>::loop<&ldexp_int>, false});
+    loop_on({"ldexp", "R_RL", {R, I64}, {R}, &Pure<zelo_t, zelo_t, long>::loop<&ldexp_long>, false});
+    loop_on({"frexp", "R_R", {R}, {R, I32}, &loop_frexp, false});
+    loop_on({"clip", "R_RRR", {R, R, R}, {R}, &Pure<zelo_t, zelo_t, zelo_t, zelo_t>::loop<&clip3>, false});
+    loop_on({"isnan", "I_R", {R}, {B}, &B_R::loop<&predicate<&zelo::isnan>, bool>, false});
+    loop_on({"isinf", "I_R", {R}, {B}, &B_R::loop<&predicate<&zelo::isinf>, bool>, false});
+    loop_on({"isfinite", "I_R", {R}, {B}, &B_R::loop<&predicate<&zelo::isfinite>, bool>, false});
+    loop_on({"signbit", "I_R", {R}, {B}, &B_R::loop<&zelo_sign, bool>, false});
+    loop_on({"logical_not", "I_R", {R}, {B}, &B_R::loop<&logical_not, bool>, false});
+    loop_on({"logical_and", "I_RR", {R, R}, {B}, &B_RR::loop<&logical_and, bool>, false});
+    loop_on({"logical_or", "I_RR", {R, R}, {B}, &B_RR::loop<&logical_or, bool>, false});
+    loop_on({"logical_xor", "I_RR", {R, R}, {B}, &B_RR::loop<&logical_xor, bool>, false});
     struct Cmp { const char *ufunc; Loop right, left; };
     const Cmp comparisons[] = {
         {"equal", &loop_compare_double<kEqual, false>, &loop_compare_double<kEqual, true>},
@@ -1242,10 +1342,19 @@ PYBIND11_MODULE(_zelo, m) {
         loop_on({c.ufunc, "I_RD", {R, D}, {B}, c.right, false});
         loop_on({c.ufunc, "I_DR", {D, R}, {B}, c.left, false});
     }
+    for (Function &f : *extra) f.composed = true;
+    py::object umath = np.attr("core").attr("umath");  // clip is there only
     for (const Function &f : *extra) {
-        py::object ufunc = np.attr(f.name.c_str());
+        py::object ufunc = umath.attr(f.name.c_str());
         take_resolver(ufunc.ptr(), "numpy." + f.name, nullptr);
         add_loop(ufunc.ptr(), f);
+    }
+    // Every other ufunc of numpy refuses records rather than computing in
+    // float64 (records cast to float64 safely, which numpy would do silently).
+    for (py::handle name : py::list(umath.attr("__dir__")())) {
+        py::object ufunc = umath.attr(name);
+        if (PyObject_TypeCheck(ufunc.ptr(), &PyUFunc_Type))
+            take_resolver(ufunc.ptr(), "numpy." + name.cast<std::string>(), nullptr);
     }
 
     py::dict constants;

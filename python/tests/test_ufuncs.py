@@ -2,11 +2,13 @@
 reductions fold in index order, casts follow zelo_init_l / zelo_init_d /
 zelo_tod, and what would convert implicitly is refused with a message."""
 import concurrent.futures
+import math
 import functools
 import operator
 import pickle
 import subprocess
 import sys
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -273,3 +275,175 @@ def test_a_new_process_unpickles_the_records():
     code = "import pickle, sys; a = pickle.loads(sys.stdin.buffer.read()); sys.stdout.buffer.write(a.tobytes())"
     done = subprocess.run([sys.executable, "-c", code], input=data, capture_output=True, timeout=60, check=True)
     assert done.stdout == A.tobytes()
+
+
+# ** and the ufuncs numpy has beyond the library's list
+
+@pytest.mark.parametrize("exponent", [2, 3, 1, 0, -1, np.int16(2), zelo.Number(0.5), zelo.array([2] * 500)])
+def test_power_operator_is_zelo_pow(exponent):
+    # numpy would take a ** 2 for np.square; on zelo arrays ** is np.power, zelo_pow
+    a = zelo.array(A)
+    got = a ** exponent
+    assert isinstance(got, zelo.ndarray) and same(got, np.power(a, exponent))
+    assert same(got, zelo.pow(A, np.broadcast_to(zelo.array(exponent), A.shape)))
+    b = a.copy()
+    b **= exponent
+    assert same(b, got)
+
+
+def test_power_of_numbers_and_plain_arrays():
+    x = zelo.Number(1.5)
+    assert (x ** 2).tobytes() == zelo.pow(x, zelo.Number(2)).tobytes()
+    assert (2 ** x).tobytes() == zelo.pow(zelo.Number(2), x).tobytes()
+    assert same(x ** zelo.array(A), zelo.pow(x, A))
+    with pytest.raises(TypeError):
+        x ** 0.5                      # floats convert explicitly, as for + - * /
+    with pytest.raises(TypeError, match="zelo.from_float"):
+        zelo.array(A) ** 0.5
+    # a plain ndarray of zelo.dtype keeps numpy's own **: x ** 2 is np.square
+    assert same(A ** 2, np.square(A)) and same(A ** 3, np.power(A, 3))
+
+
+def exact(r):
+    """The exact values of records as Fractions."""
+    return [Fraction(int(m)) * Fraction(2) ** (int(i) - 31) for m, i in zip(r["mant"], r["iwl"])]
+
+
+def test_square_and_reciprocal_are_library_calls():
+    assert same(np.square(A), zelo.mul(A, A))
+    assert same(np.reciprocal(A), zelo.div(np.full(A.shape, zelo.one), A))
+
+
+def test_rounding_and_magnitude_functions_are_exact():
+    a = np.concatenate([A, zelo.array([zelo.min, zelo.Number.from_raw(-2**31, 3), 0])])
+    xs = exact(a)
+    assert exact(np.trunc(a)) == [Fraction(math.trunc(x)) for x in xs]
+    fab = np.fabs(a)
+    for x, f, m, i in zip(xs, exact(fab), a["mant"], a["iwl"]):
+        if m == -2**31 and i >= 31:
+            assert f == 2**31 - 1          # 2^31 does not fit: zelo_max, OVERFLOW
+        else:
+            assert f == abs(x)
+    assert zelo.overflow(fab).tolist() == (zelo.overflow(a) | ((a["mant"] == -2**31) & (a["iwl"] >= 31))).tolist()
+    assert exact(np.copysign(a, B[0])) == [f if B["mant"][0] >= 0 else -f for f in exact(fab)]
+    # np.sign: -1, 0, 1 as zelo_init_l makes them, with the operand's error set
+    sign = np.sign(a)
+    assert exact(sign) == [Fraction((x > 0) - (x < 0)) for x in xs]
+    assert same(zelo.errors(sign), zelo.errors(a))
+    assert np.signbit(a).tolist() == (a["mant"] < 0).tolist()
+
+
+def test_fmod_and_remainder():
+    b = np.where(B["mant"] == 0, zelo.one, B)
+    xs, ys = exact(A), exact(b)
+    # fmod: x - trunc(x / y) y, exactly
+    assert exact(np.fmod(A, b)) == [x - math.trunc(x / y) * y for x, y in zip(xs, ys)]
+    # % (np.remainder) as numpy's: fmod, plus y where the signs differ (zelo_add)
+    fm = np.fmod(A, b)
+    assert same(A % b, np.where((fm["mant"] != 0) & ((fm["mant"] < 0) != (b["mant"] < 0)), fm + b, fm))
+    ints = zelo.from_int(np.arange(-20, 20))
+    for d in (3, -3, 7):
+        assert zelo.to_float(ints % d).tolist() == [float(k % d) for k in range(-20, 20)]
+    zero = np.fmod(A[:3], zelo.zero)
+    assert zelo.domain(zero).all() and not zero["mant"].any()
+
+
+def test_composed_functions_follow_float64():
+    # the C++ layer's compositions (its accuracy is in docs/cpp-accuracy.md)
+    a = random_records(500, seed=9, iwl=6)
+    b = random_records(500, seed=10, iwl=6)
+    x, y = zelo.to_float(a), zelo.to_float(b)
+    assert np.allclose(zelo.to_float(np.arctan2(a, b)), np.arctan2(x, y), rtol=0, atol=1e-7)
+    assert np.allclose(zelo.to_float(np.hypot(a, b)), np.hypot(x, y), rtol=1e-7, atol=0)
+    assert np.allclose(zelo.to_float(np.cbrt(a)), np.cbrt(x), rtol=1e-7, atol=2**-31)
+    small = zelo.to_float(np.exp2(zelo.shr(a, 3)))
+    assert np.allclose(small, np.exp2(zelo.to_float(zelo.shr(a, 3))), rtol=5e-7, atol=2**-30)
+    k = np.arange(-31, 31)
+    assert zelo.to_float(np.exp2(zelo.from_int(k))).tolist() == [2.0 ** int(n) for n in k]
+    assert zelo.to_float(np.cbrt(zelo.from_int([27, -8, 1000]))).tolist() == [3, -2, 10]
+
+
+def test_min_max_clip_and_neighbours():
+    # fmax / fmin: the record np.maximum / np.minimum pick, with both error sets
+    for fn, pick in ((np.fmax, np.maximum), (np.fmin, np.minimum)):
+        r = fn(A, B)
+        assert same(r["mant"], pick(A, B)["mant"]) and same(r["iwl"], pick(A, B)["iwl"])
+        assert same(zelo.errors(r), zelo.errors(A) | zelo.errors(B))
+    lo, hi = zelo.Number(-1), zelo.Number(2)
+    assert same(np.clip(A, lo, hi), np.minimum(np.maximum(A, lo), hi))
+    assert same(np.clip(A, -1, 2), np.clip(A, lo, hi))
+    # nextafter: one unit of x's last place toward y
+    c = random_records(500, seed=12, iwl=8)
+    c["mant"] = np.clip(c["mant"], -2**31 + 1, 2**31 - 2)
+    step = np.nextafter(c, np.where(np.arange(500) % 2 == 0, zelo.max, zelo.min))
+    assert (step["mant"].astype(np.int64) - c["mant"]).tolist() == [1 if k % 2 == 0 else -1 for k in range(500)]
+
+
+def test_frexp_and_ldexp():
+    m, e = np.frexp(A)
+    assert e.dtype == np.int32 and m.dtype == zelo.dtype
+    nonzero = A["mant"] != 0
+    assert all(Fraction(1, 2) <= abs(v) < 1 for v in np.array(exact(m))[nonzero])
+    assert exact(np.ldexp(m, e)) == exact(A)
+    assert same(np.ldexp(A, 3), np.ldexp(A, np.full(A.shape, 3, np.int64)))
+
+
+def test_classification_by_error_set():
+    # a record has no NaN or infinity: DOMAIN is NaN-like, OVERFLOW without DOMAIN infinite
+    err = A["err"]
+    nan, inf, fin = np.isnan(A), np.isinf(A), np.isfinite(A)
+    assert nan.tolist() == ((err & zelo.DOMAIN) != 0).tolist()
+    assert inf.tolist() == (((err & zelo.OVERFLOW) != 0) & ~nan).tolist()
+    assert (nan.astype(int) + inf + fin == 1).all()
+
+
+def test_logical_functions_read_the_mantissa():
+    nz_a, nz_b = A["mant"] != 0, B["mant"] != 0
+    A0 = A.copy()
+    A0["mant"][::3] = 0
+    nz0 = A0["mant"] != 0
+    assert np.logical_and(A0, B).tolist() == (nz0 & nz_b).tolist()
+    assert np.logical_or(A0, B).tolist() == (nz0 | nz_b).tolist()
+    assert np.logical_xor(A0, A).tolist() == (nz0 ^ nz_a).tolist()
+    assert np.logical_not(A0).tolist() == (~nz0).tolist()
+    assert np.all(A) == nz_a.all() and np.any(A0)
+
+
+@pytest.mark.parametrize("call, says", [
+    (lambda: np.floor_divide(A, B), "np.floor"),
+    (lambda: A // B, "numpy.floor_divide has no loop"),
+    (lambda: divmod(A, B), "numpy.divmod has no loop"),
+    (lambda: np.float_power(A, B), "by definition"),
+    (lambda: np.expm1(A), "numpy.expm1 has no loop"),
+    (lambda: np.heaviside(A, 0.5), "numpy.heaviside has no loop"),
+    (lambda: A @ B, "numpy.matmul has no loop"),
+    (lambda: np.left_shift(A, 1), "numpy.left_shift has no loop"),
+])
+def test_ufuncs_without_zelo_loops_refuse(call, says):
+    with pytest.raises(TypeError, match=says) as info:
+        call()
+    assert "zelo.to_float(a)" in str(info.value)
+
+
+def test_an_explicit_dtype_still_computes_in_float64():
+    a = random_records(50, iwl=4)
+    assert np.expm1(a, dtype=np.float64).tolist() == np.expm1(zelo.to_float(a)).tolist()
+    with pytest.raises(TypeError):     # and the next call without one is refused again
+        np.expm1(a)
+
+
+def test_no_ufunc_gives_float64_silently():
+    # every ufunc of numpy: zelo operands give records, bools or ints, or a TypeError
+    checked = 0
+    for name in dir(np):
+        ufunc = getattr(np, name)
+        if not isinstance(ufunc, np.ufunc) or ufunc.nin > 3:
+            continue
+        try:
+            results = ufunc(*[A[:8], B[:8], B[8:16]][:ufunc.nin])
+        except TypeError:
+            continue
+        checked += 1
+        for r in results if isinstance(results, tuple) else (results,):
+            assert r.dtype in (zelo.dtype, np.bool_, np.int32), (name, r.dtype)
+    assert checked >= 40

@@ -82,6 +82,18 @@ class ndarray(np.ndarray):
             return obj.view(np.ndarray)
         return super().__array_wrap__(obj, context)
 
+    # numpy's ** takes x ** 2 for np.square (zelo_mul(x, x)); here ** is
+    # zelo_pow whatever the exponent, as np.power(a, b) is.
+    def __pow__(self, other):
+        if self.dtype != dtype:
+            return super().__pow__(other)
+        return np.power(self, other)
+
+    def __ipow__(self, other):
+        if self.dtype != dtype:
+            return super().__ipow__(other)
+        return np.power(self, other, out=(self,))
+
     def records(self):
         """The records {mant, iwl, err} as a view of zelo.record_dtype."""
         return records(self)
