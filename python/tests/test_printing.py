@@ -56,3 +56,17 @@ def test_plain_arrays_show_numbers():
     text = repr(np.zeros(2, zelo.dtype))
     assert text.startswith("array([Number(0 {0x00000000, 0}), Number(0 {0x00000000, 0})]")
     assert zelo.array(np.zeros(2, zelo.dtype)).__repr__() == "zelo.array([0, 0])"
+
+
+def test_asarray_views_what_numpy_made():
+    plain = np.arange(5).astype(zelo.dtype)
+    assert type(plain) is np.ndarray           # numpy's astype gives its own array type
+    view = zelo.asarray(plain)
+    assert repr(view) == "zelo.array([0, 1, 2, 3, 4])"
+    assert isinstance(view, zelo.ndarray) and np.shares_memory(view, plain)
+    view[0] = 7                                 # a view: the plain array sees it
+    assert plain[0] == 7
+    rec = plain.view(np.ndarray).view(zelo.record_dtype)
+    assert np.shares_memory(zelo.asarray(rec), plain) and zelo.asarray(rec).tobytes() == plain.tobytes()
+    assert repr(zelo.asarray([1.5, 2])) == "zelo.array([1.5, 2])"
+    assert zelo.asarray(view) is not view and np.shares_memory(zelo.asarray(view), view)

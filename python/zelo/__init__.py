@@ -20,7 +20,7 @@ from . import _zelo
 from ._zelo import DOMAIN, OVERFLOW, UNDERFLOW, Number, dtype, record_dtype
 
 __all__ = ["dtype", "record_dtype", "Number", "OVERFLOW", "UNDERFLOW", "DOMAIN", "functions",
-           "numpy_ufuncs", "constants", "array", "ndarray", "records", "from_records",
+           "numpy_ufuncs", "constants", "array", "asarray", "ndarray", "records", "from_records",
            "printoptions", "set_printoptions", "from_float", "from_int", "from_raw", "to_float",
            "normalize", "isa", "errors", "overflow", "underflow", "domain"]
 
@@ -130,6 +130,21 @@ def array(obj, copy=True):
     if isinstance(obj, np.ndarray) and obj.dtype == record_dtype:
         obj = obj.view(dtype)
     return np.array(obj, dtype=dtype, copy=copy).view(ndarray)
+
+
+def asarray(obj):
+    """obj as a zelo.ndarray, without a copy where it holds records already.
+
+    An ndarray of zelo.dtype that numpy made (``np.zeros(n, zelo.dtype)``,
+    ``x.astype(zelo.dtype)``) is a plain ndarray, which prints each element's
+    repr; its view here prints values. Records of zelo.record_dtype are viewed
+    as zelo records; anything else is converted as zelo.array converts it."""
+    if isinstance(obj, np.ndarray):
+        if obj.dtype == dtype:
+            return obj.view(ndarray)
+        if obj.dtype == record_dtype:
+            return from_records(obj)
+    return array(obj, copy=False)
 
 
 def records(a):
