@@ -947,7 +947,7 @@ void add_loop(PyObject *ufunc, const Function &f) {
     if (PyUFunc_RegisterLoopForType(reinterpret_cast<PyUFuncObject *>(ufunc), zelo_type, loop, types.data(),
                                     data) < 0)
         throw py::error_already_set();
-    resolvers.at(reinterpret_cast<PyUFuncObject *>(ufunc)).loops = true;
+    if (auto r = resolvers.find(reinterpret_cast<PyUFuncObject *>(ufunc)); r != resolvers.end()) r->second.loops = true;
 }
 
 
@@ -1006,7 +1006,7 @@ int resolve_types(PyUFuncObject *uf, NPY_CASTING casting, PyArrayObject **ops, P
 
 void take_resolver(PyObject *ufunc, std::string name, const Function *own) {
     auto *uf = reinterpret_cast<PyUFuncObject *>(ufunc);
-    if (resolvers.count(uf)) return;
+    if (resolvers.count(uf) || !uf->type_resolver) return;
     resolvers[uf] = Resolver{uf->type_resolver, std::move(name), own};
     uf->type_resolver = &resolve_types;
 }
