@@ -1,14 +1,15 @@
 """Time of one call of the ufunc zelo.<f>(a[, b], out=o) (numpy's own where it
-has one: zelo.sin is np.sin) over 10^6 records against the same loop in C
-(python/bench/cloops.c), for every one- and two-record function.
+has one: zelo.sin is np.sin) over 10^7 records against the same loop in C
+(python/bench/cloops.c) and against numpy's float64 ufunc of the same name on
+the same values, for every one- and two-record function.
 
     /usr/bin/python3 bench.py path/to/libzelo_cloops.so [records] [repeats]
 
 with the package on PYTHONPATH; the target run-python-bench of the bench preset
 does both.
 
-Both run on the same arrays; each figure is the best of the repeats. The
-results of both are compared bit for bit first.
+All three run in turns on the same arrays; each figure is the best of the
+repeats. The results of the ufunc and the C loop are compared bit for bit first.
 """
 import ctypes
 import sys
@@ -35,26 +36,34 @@ def inputs(name, n, rng):
     return zelo.from_float(x), zelo.from_float(rng.random(n) * 4 - 2 if name != "pow" else rng.random(n) * 3)
 
 
-def best(python, c, repeats):
-    """The best times of both, measured in turns so that both see the same machine."""
-    t_py = t_c = None
+# numpy's float64 ufunc for each zelo function that has one
+FLOAT64 = {"add": np.add, "sub": np.subtract, "mul": np.multiply, "div": np.divide,
+           "neg": np.negative, "abs": np.absolute, "floor": np.floor, "ceil": np.ceil,
+           "round": np.rint, "sqrt": np.sqrt, "sin": np.sin, "cos": np.cos, "tan": np.tan,
+           "atan": np.arctan, "asin": np.arcsin, "acos": np.arccos, "exp": np.exp,
+           "log2": np.log2, "log": np.log, "log10": np.log10, "pow": np.power,
+           "sinh": np.sinh, "cosh": np.cosh, "tanh": np.tanh}
+
+
+def best(calls, repeats):
+    """The best time of each call, measured in turns so that all see the same machine."""
+    times = [1 << 62] * len(calls)
     for _ in range(repeats):
-        t = time.perf_counter_ns()
-        python()
-        t_py = min(t_py or 1 << 62, time.perf_counter_ns() - t)
-        t = time.perf_counter_ns()
-        c()
-        t_c = min(t_c or 1 << 62, time.perf_counter_ns() - t)
-    return t_py, t_c
+        for k, call in enumerate(calls):
+            t = time.perf_counter_ns()
+            call()
+            times[k] = min(times[k], time.perf_counter_ns() - t)
+    return times
 
 
 def main():
     lib = ctypes.CDLL(sys.argv[1])
-    n = int(sys.argv[2]) if len(sys.argv) > 2 else 10 ** 6
-    repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 15
+    n = int(sys.argv[2]) if len(sys.argv) > 2 else 10 ** 7
+    repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     rng = np.random.default_rng(2026)
-    print(f"{n} records, best of {repeats}; ns per record")
-    print(f"{'function':10} {'python':>8} {'C':>8} {'ratio':>6}")
+    print(f"{n} records, best of {repeats}, out= given; ns per record; vector loops: {zelo.isa or 'none'}")
+    print("| function | zelo ufunc | C loop of scalar calls | ufunc ÷ C loop | numpy float64 | ufunc ÷ float64 |")
+    print("|---|--:|--:|--:|--:|--:|")
     ratios = []
     for name, shape in zelo.functions.items():
         if shape not in ("R_R", "R_RR"):
@@ -70,9 +79,17 @@ def main():
         fn(*args, out=out_py)
         loop(pa, pb, pc, n)
         assert out_py.tobytes() == out_c.tobytes(), name
-        t_py, t_c = best(lambda: fn(*args, out=out_py), lambda: loop(pa, pb, pc, n), repeats)
+        calls = [lambda: fn(*args, out=out_py), lambda: loop(pa, pb, pc, n)]
+        f64 = FLOAT64.get(name)
+        if f64 is not None:
+            fargs = tuple(zelo.to_float(x) for x in args)
+            fout = np.empty(n)
+            calls.append(lambda: f64(*fargs, out=fout))
+        t = best(calls, repeats)
+        t_py, t_c = t[0], t[1]
         ratios.append(t_py / t_c)
-        print(f"{name:10} {t_py / n:8.2f} {t_c / n:8.2f} {t_py / t_c:6.3f}")
+        f = f"{t[2] / n:.2f} | {t_py / t[2]:.2f}" if f64 is not None else "– | –"
+        print(f"| `{name}` | {t_py / n:.2f} | {t_c / n:.2f} | {t_py / t_c:.2f} | {f} |")
     print(f"ratio python/C: median {np.median(ratios):.3f}, max {max(ratios):.3f}")
 
 
