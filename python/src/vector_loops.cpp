@@ -22,7 +22,10 @@
 
 #include <zelo.h>
 
+#include "circular/octant.h"
 #include "core/kernels.h"
+#include "explog/exp.h"
+#include "explog/log2.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,6 +34,11 @@
 #include <immintrin.h>
 #define ZV_AVX2 1
 #define ZV_TARGET __attribute__((target("avx2")))
+// the lane steps of the elementary functions, inlined into one loop body
+#define ZV_LANES __attribute__((target("avx2"), always_inline)) inline
+#ifndef ZV_WIDE
+#define ZV_WIDE 2
+#endif
 #else
 #define ZV_AVX2 0
 #endif
@@ -448,33 +456,195 @@ ZV_UN(Ceil, ceil)
 ZV_UN(Round, round)
 #undef ZV_UN
 
-// The vector loop: eight elements at a time where every input is contiguous or
-// broadcast (step 0: its record repeated eight times in a local block) and the
-// output contiguous; the element form for the rest of them and for any other
-// strides.
+// ---- the elementary functions: their fixed paths, lane by lane
+//
+// A vector form evaluates the fixed path of circular/octant.h, explog/exp.h or
+// explog/log2.h (the one the exported function takes for most records, in its
+// form for cores that speculate) on every lane, and marks the lanes where that
+// path's predicate holds; the exported function answers the others one by one.
+// Every step is the scalar step: the same products, the same shifts (a 64-bit
+// shift right keeps the low word of the scalar code's arithmetic one wherever
+// the count is at most 32 or the product is non-negative), the same selects.
+// Values are held in whole 64-bit lanes, as their full value where the scalar
+// code's ranges keep that below 2^31 (those the fixed path states), else
+// masked to their low word.
+//
+// Eight records as two vectors of four, every operation applied to both in
+// turn: a fixed path is a long chain of dependent steps, and interleaved, the
+// two chains overlap in the core's window (one after the other, they did not).
+template <int N> struct Wn {
+    __m256i v[N];
+};
+template <int N> struct WDn {
+    __m256d v[N];
+};
+constexpr int kWide = ZV_WIDE;
+using W = Wn<kWide>;
+using WD = WDn<kWide>;
+#define ZV_EACH(T, expr)                             \
+    T r;                                             \
+    for (int k = 0; k < kWide; ++k) r.v[k] = (expr); \
+    return r
+#define ZV_W2(name, f) \
+    ZV_LANES W name(W x, W y) { ZV_EACH(W, f(x.v[k], y.v[k])); }
+ZV_W2(operator&, _mm256_and_si256)
+ZV_W2(operator|, _mm256_or_si256)
+ZV_W2(operator^, _mm256_xor_si256)
+ZV_W2(operator+, _mm256_add_epi64)
+ZV_W2(operator-, _mm256_sub_epi64)
+ZV_W2(srlv, _mm256_srlv_epi64)
+ZV_W2(sllv, _mm256_sllv_epi64)
+ZV_W2(mulu, _mm256_mul_epu32)   // low words, unsigned
+ZV_W2(muls, _mm256_mul_epi32)   // low words, signed
+ZV_W2(gt, _mm256_cmpgt_epi64)
+ZV_W2(eq, _mm256_cmpeq_epi64)
+#undef ZV_W2
+ZV_LANES W sel(W c, W yes, W no) { ZV_EACH(W, sel(c.v[k], yes.v[k], no.v[k])); }
+ZV_LANES W splat(int64_t x) { ZV_EACH(W, _mm256_set1_epi64x(x)); }
+template <int K> ZV_LANES W srli(W x) { ZV_EACH(W, _mm256_srli_epi64(x.v[k], K)); }
+template <int K> ZV_LANES W slli(W x) { ZV_EACH(W, _mm256_slli_epi64(x.v[k], K)); }
+ZV_LANES W abs32(W x) { ZV_EACH(W, _mm256_abs_epi32(x.v[k])); }
+ZV_LANES W low_sign(W x) { ZV_EACH(W, low_sign64(x.v[k])); }
+ZV_LANES W loadw(const char *p) { ZV_EACH(W, whole(p + 32 * k)); }
+ZV_LANES WD to_double(W x) { ZV_EACH(WD, to_double(x.v[k])); }
+ZV_LANES W from_double(WD x) { ZV_EACH(W, from_double(x.v[k])); }
+ZV_LANES WD operator*(WD x, WD y) { ZV_EACH(WD, _mm256_mul_pd(x.v[k], y.v[k])); }
+ZV_LANES WD operator/(WD x, WD y) { ZV_EACH(WD, _mm256_div_pd(x.v[k], y.v[k])); }
+ZV_LANES WD as_double(W x) { ZV_EACH(WD, _mm256_castsi256_pd(x.v[k])); }
+#undef ZV_EACH
+ZV_LANES unsigned lanes(W c) {
+    unsigned m = 0;
+    for (int k = 0; k < kWide; ++k) m |= unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(c.v[k]))) << (4 * k);
+    return m;
+}
+ZV_LANES W lo32() { return splat(0xffffffff); }
+ZV_LANES W iwl_of(W v) { return srli<32>(v) & splat(0xffff); }
+ZV_LANES W err_of(W v) { return v & splat(int64_t(0xffff000000000000u)); }
+
+// The vector answers r of the records v, and where ok is clear (lanes all
+// ones or all zeros) the exported function's answer instead.
+template <class Op> ZV_LANES void put_checked(char *o, W v, W r, W ok) {
+    constexpr unsigned kAll = (1u << (4 * kWide)) - 1u;
+    unsigned good = lanes(ok);
+    if (good == kAll) [[likely]] {
+        for (int k = 0; k < kWide; ++k) put(o + 32 * k, r.v[k]);
+        return;
+    }
+    // the inputs first: o may be the input itself
+    alignas(32) zelo_t in[4 * kWide];
+    for (int k = 0; k < kWide; ++k) _mm256_store_si256(reinterpret_cast<__m256i *>(in + 4 * k), v.v[k]);
+    for (int k = 0; k < kWide; ++k) put(o + 32 * k, r.v[k]);
+    for (unsigned j = 0; j < 4 * kWide; ++j)
+        if (!((good >> j) & 1u)) store(o + j * kRec, Op::f(in[j]));
+}
+
+// udiv64_32 for a dividend n = num << sh (num < 2^31, sh <= 30) and a divisor
+// 0 < d < 2^32 with a quotient below 2^31, given dd, the double d 2^-sh: num /
+// dd rounded to nearest is the double quotient of n and d (both exact), never
+// below n / d and less than 2^-21 above it, so the integer nearest to it is
+// floor(n / d) or one more, which the sign of the remainder tells.
+ZV_LANES W udiv_small(W num, W n, WD dd, W d) {
+    W q = from_double(to_double(num) / dd);
+    return q + gt(splat(0), n - mulu(q, d));
+}
+
+// octant_fixed (circular/octant.h) with circ_kernel_read; d = 0 (sine) or 2
+// (cosine). ok: circ_unreduced.
+template <unsigned kD> ZV_LANES W octant8(W v, W &ok) {
+    const W m32 = lo32(), one = splat(1), k30 = splat(30), k31 = splat(31);
+    W ai = iwl_of(v);
+    W am = abs32(v) & m32;
+    // circ_unreduced: iwl <= 30, mant != -2^31 and |x| 2^iwl <= 8 T + 7
+    W lim = splat(int64_t((uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u));
+    W bad = gt(ai, k30) | eq(am, splat(0x80000000)) | gt(sllv(am, ai), lim);
+    ok = kFixedPaths ? bad ^ splat(-1) : splat(0);
+    // circ_split: y = 4/pi |x| at word length 1 + ai, n = floor(y)
+    W s1 = k30 - ai;
+    W y = srlv(mulu(srlv(splat(kFourOverPi.mant), ai), srli<1>(am)), s1);
+    W n = srlv(y, s1);
+    // fi = bit length of n | 1 (n <= 7); f = frac(y) at fi; 1 - f at word length 1
+    W fi = one - gt(n, one) - gt(n, splat(3));
+    W f = srlv(sllv(y, ai + one) & splat(0x7fffffff), fi);
+    W fo = sllv(srlv(splat(kOne.mant), fi) - srli<1>(f), fi);
+    W odd = eq(n & one, one);
+    W fm = sel(odd, fo, f), fw = sel(odd, one, fi);
+    // circ_powers: z = f^2 from word length 2 fw, z^2 from 2, both normalized to 1
+    W fw2 = fw + fw;
+    W xz = srlv(fm, fw);
+    W z = sllv(srlv(mulu(xz, xz), k31 - fw2), fw2 - one);
+    W zh = srli<1>(z);
+    W z2 = slli<1>(srli<29>(mulu(zh, zh)));
+    // the octant's kernel: its row of circ_kernel_table (cosine 0, sine 1)
+    W m = (n + splat(kD)) & splat(7);
+    W sine = eq(srlv(splat(0x99), m) & one, one);
+    constexpr CircKernelRow kc = circ_kernel_table[0], ks = circ_kernel_table[1];
+#define ZV_ROW(field) sel(sine, splat(int64_t(ks.field)), splat(int64_t(kc.field)))
+    static_assert(kc.c2h > 0 && ks.c2h > 0 && kc.psh <= 32 && ks.psh <= 32);
+    constexpr int kT2 = (31 - 1) + int(SineKernel::c0.k + 1u - 1u);
+    // c2 z^2 (not negative) and c1 z (not positive, shifted by 32 at most)
+    W t2 = srli<kT2>(mulu(ZV_ROW(c2h), z2));
+    W t1 = srlv(muls(ZV_ROW(c1h), srlv(z, ZV_ROW(zsh))), ZV_ROW(psh));
+    W num = (ZV_ROW(c0h) + t1 + t2) & m32;
+    W q = slli<1>(ZV_ROW(qh) + srlv(z, ZV_ROW(qsh)));
+    W nsh = ZV_ROW(nsh);
+    // q 2^-nsh as a double: the power's exponent field is 1023 - nsh
+    WD dq = to_double(q) * as_double(slli<52>(splat(1023) - nsh));
+    W qt = sllv(udiv_small(num, sllv(num, nsh), dq, q), ZV_ROW(rsh));
+#undef ZV_ROW
+    // circ_times_f: f times the quotient, at word length fw + 1, normalized to 1
+    W kf = sllv(srlv(mulu(srli<1>(fm), srlv(qt, fw)), k30 - fw), fw);
+    W k = sel(sine, kf, qt);
+    // the sign: octants 4 ... 7, and a negative angle's sine
+    W neg = gt(m, splat(3));
+    if constexpr (kD == 0) neg = neg ^ low_sign(v);
+    k = ((k ^ neg) - neg) & m32;
+    return k | err_of(v) | splat(int64_t(1) << 32);
+}
+template <unsigned kD> struct OctantVec {
+    static constexpr int block = 4 * kWide;
+    template <class Op> ZV_LANES static void run(const char *a, char *o) {
+        W v = loadw(a), ok;
+        W r = octant8<kD>(v, ok);
+        put_checked<Op>(o, v, r, ok);
+    }
+};
+template <> struct Vec<Sin> : OctantVec<0> { ZV_LANES static void v(const char *a, char *o) { run<Sin>(a, o); } };
+template <> struct Vec<Cos> : OctantVec<2> { ZV_LANES static void v(const char *a, char *o) { run<Cos>(a, o); } };
+
+// The records a vector form takes at a time: eight, or its own block.
+template <class Op> constexpr int block_of() {
+    if constexpr (requires { Vec<Op>::block; }) return Vec<Op>::block;
+    else return 8;
+}
+
+// The vector loop: a block of elements at a time where every input is
+// contiguous or broadcast (step 0: its record repeated in a local block) and
+// the output contiguous; the element form for the rest of them and for any
+// other strides.
 template <class Op> ZV_TARGET void loop_avx2(char **args, const npy_intp *dimensions, const npy_intp *steps, void *data) {
     constexpr int kIn = kBinary<Op> ? 2 : 1;
     using R = decltype(result_of<Op>());
     constexpr npy_intp kOut = npy_intp(sizeof(R) == 1 ? 1 : kRec);
+    constexpr int kB = block_of<Op>();
     npy_intp n = dimensions[0];
-    bool fits = steps[kIn] == kOut && n >= 8;
+    bool fits = steps[kIn] == kOut && n >= kB;
     for (int k = 0; k < kIn; ++k) fits = fits && (steps[k] == kRec || steps[k] == 0);
     if (!fits) return loop_scalar<Op>(args, dimensions, steps, data);
-    alignas(32) char rep[2][8 * sizeof(zelo_t)];
+    alignas(32) char rep[2][kB * sizeof(zelo_t)];
     const char *in[2] = {nullptr, nullptr};
     npy_intp adv[2] = {0, 0};
     for (int k = 0; k < kIn; ++k) {
         if (steps[k] == 0) {
-            for (int j = 0; j < 8; ++j) std::memcpy(rep[k] + j * kRec, args[k], sizeof(zelo_t));
+            for (int j = 0; j < kB; ++j) std::memcpy(rep[k] + j * kRec, args[k], sizeof(zelo_t));
             in[k] = rep[k];
         } else {
             in[k] = args[k];
-            adv[k] = 8 * kRec;
+            adv[k] = kB * kRec;
         }
     }
     char *o = args[kIn];
     npy_intp i = 0;
-    for (; i + 8 <= n; i += 8, in[0] += adv[0], in[1] += adv[1], o += 8 * kOut) {
+    for (; i + kB <= n; i += kB, in[0] += adv[0], in[1] += adv[1], o += kB * kOut) {
         if constexpr (kBinary<Op>) Vec<Op>::v(in[0], in[1], o);
         else Vec<Op>::v(in[0], o);
     }
