@@ -497,7 +497,15 @@ ZV_W2(sllv, _mm256_sllv_epi64)
 ZV_W2(mulu, _mm256_mul_epu32)   // low words, unsigned
 ZV_W2(muls, _mm256_mul_epi32)   // low words, signed
 ZV_W2(gt, _mm256_cmpgt_epi64)
+ZV_W2(andnot, _mm256_andnot_si256)   // ~x & y
 ZV_W2(eq, _mm256_cmpeq_epi64)
+// the same on the low words (int32 values whose upper words are ignored)
+ZV_W2(add32, _mm256_add_epi32)
+ZV_W2(sub32, _mm256_sub_epi32)
+ZV_W2(srav32, _mm256_srav_epi32)
+ZV_W2(sllv32, _mm256_sllv_epi32)
+ZV_W2(srlv32, _mm256_srlv_epi32)
+ZV_W2(gt32, _mm256_cmpgt_epi32)
 #undef ZV_W2
 ZV_LANES W sel(W c, W yes, W no) { ZV_EACH(W, sel(c.v[k], yes.v[k], no.v[k])); }
 ZV_LANES W splat(int64_t x) { ZV_EACH(W, _mm256_set1_epi64x(x)); }
@@ -505,6 +513,13 @@ template <int K> ZV_LANES W srli(W x) { ZV_EACH(W, _mm256_srli_epi64(x.v[k], K))
 template <int K> ZV_LANES W slli(W x) { ZV_EACH(W, _mm256_slli_epi64(x.v[k], K)); }
 ZV_LANES W abs32(W x) { ZV_EACH(W, _mm256_abs_epi32(x.v[k])); }
 ZV_LANES W low_sign(W x) { ZV_EACH(W, low_sign64(x.v[k])); }
+template <int K> ZV_LANES W srai32(W x) { ZV_EACH(W, _mm256_srai_epi32(x.v[k], K)); }
+// a condition on the low words (a 32-bit mask there) over the whole lanes
+ZV_LANES W spread(W m) { ZV_EACH(W, _mm256_shuffle_epi32(m.v[k], _MM_SHUFFLE(2, 2, 0, 0))); }
+ZV_LANES W gather(const zelo_t *table, W index) {
+    ZV_EACH(W, _mm256_i64gather_epi64(reinterpret_cast<const long long *>(table), index.v[k], 8));
+}
+ZV_LANES W norm_shift(W mant, W iwl) { ZV_EACH(W, norm_shift8(mant.v[k], iwl.v[k])); }
 ZV_LANES W loadw(const char *p) { ZV_EACH(W, whole(p + 32 * k)); }
 ZV_LANES WD to_double(W x) { ZV_EACH(WD, to_double(x.v[k])); }
 ZV_LANES W from_double(WD x) { ZV_EACH(W, from_double(x.v[k])); }
@@ -610,6 +625,79 @@ template <unsigned kD> struct OctantVec {
 };
 template <> struct Vec<Sin> : OctantVec<0> { ZV_LANES static void v(const char *a, char *o) { run<Sin>(a, o); } };
 template <> struct Vec<Cos> : OctantVec<2> { ZV_LANES static void v(const char *a, char *o) { run<Cos>(a, o); } };
+
+// mul_checked (product_loss) for positive mantissas, a normalized at word
+// length 1 or 2 and b at any word length up to 30: no shifted product reaches
+// +2^31, and the loss, the exact product less the shifted one, is never
+// negative; word lengths adding up to more than 31 saturate.
+ZV_LANES W mul_positive(W a, W b) {
+    W ia = iwl_of(a), ib = iwl_of(b), s = ia + ib;
+    W q = sllv(mulu(srlv32(a, ib), srlv32(b, ia)), s);
+    W m = srli<31>(q);
+    W loss = mulu(a, b) - andnot(splat(0x7fffffff), q);
+    W sh = norm_shift(m, s);
+    W lost = gt(loss, srlv(splat(int64_t(1) << 53), sh)) & splat(int64_t(kUnderflow) << 48);
+    W err = err_of(a) | err_of(b);
+    W r = sllv(m, sh) | slli<32>(s - sh) | err | lost;
+    return sel(gt(s, splat(31)), splat(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
+}
+
+// exp_eval (explog/exp.h) with exp_series_fixed: the integer part's table
+// entry, the fraction's series and the checked product of the two, beside the
+// answers beyond the table and the table entries of integers. ok: word lengths
+// up to 31 (the raw records above go to the exported function).
+//
+// The two ways of settling the series' partial sums are one here: a sum s
+// held at word length ks + 1 normalizes to ks + g, g = s >> 30 where the
+// sums rise (f > 0: g is 0 or 1) and 0 where they stay below one (f < 0); the
+// next sum aligns s >> g and the term >> (ks + g), which is what both settle
+// functions' normalized sums give.
+ZV_LANES W exp8(W v, W &ok) {
+    const W m32 = lo32(), one = splat(1), k31 = splat(31);
+    W ai = iwl_of(v);
+    ok = kFixedPaths ? gt(splat(32), ai) : splat(0);
+    W s = k31 - ai;
+    W n = srav32(v, s);                                    // floor(x)
+    W over = spread(gt32(n, splat(20))), under = spread(gt32(splat(-20), n));
+    // f = frac(x), toward zero; k = trunc(x)
+    W sign = srai32<31>(v);
+    W f = sub32((abs32(v) & srlv32(splat(0x7fffffff), ai)) ^ sign, sign);
+    W k = srav32(sub32(v, f), s);
+    W in_table = andnot(over | under, ok);
+    W e = gather(exp_int_pow, sel(in_table, add32(k, splat(21)) & m32, splat(21)));
+    // the series: p = f^i at word length 1 + fi, the terms c_i f^i at 1
+    W fh = srai32<1>(f);
+    W sh = splat(30) - ai;
+    W p = fh;
+    W sum = add32(splat(exp_sum0.mant >> 1), srai32<1>(sllv32(p, ai)));
+    W rise = andnot(spread(sign), one), ks = one;
+    for (int i = 2; i < 8; ++i) {
+        p = srlv(muls(p, fh), sh);
+        W term = srlv(muls(splat(exp_coef[i].mant >> 1), p), sh);
+        W g = srlv32(sum, splat(30)) & rise;
+        ks = ks + g;
+        sum = add32(srav32(sum, g), srav32(term, ks));
+    }
+    W g = srlv32(sum, splat(30)) & rise;
+    ks = ks + g;
+    sum = sllv32(sum, one - g) & m32;
+    // k = 20 and the series below 1 (1 at word length ks): taken as 1
+    W k20 = spread(eq(k & m32, splat(20)) & gt32(srlv32(splat(kOne.mant), ks - one), sum));
+    W err = err_of(v);
+    W one_rec = splat(int64_t(uint32_t(kOne.mant)) | int64_t(1) << 32);
+    W series = sel(k20, one_rec, sum | slli<32>(ks)) | err;
+    W r = sel(eq(f & m32, splat(0)), e | err, mul_positive(series, e));
+    r = sel(over, splat(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
+    return sel(under, splat(int64_t(kUnderflow) << 48) | err, r);
+}
+template <> struct Vec<Exp> {
+    static constexpr int block = 4 * kWide;
+    ZV_LANES static void v(const char *a, char *o) {
+        W x = loadw(a), ok;
+        W r = exp8(x, ok);
+        put_checked<Exp>(o, x, r, ok);
+    }
+};
 
 // The records a vector form takes at a time: eight, or its own block.
 template <class Op> constexpr int block_of() {
