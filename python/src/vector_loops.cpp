@@ -699,6 +699,99 @@ template <> struct Vec<Exp> {
     }
 };
 
+// log2_eval (explog/log2.h) for x > 1 (log2_scaled) and 1/2 <= x < 1
+// (log2_series) with log2_series_fixed, beside the answers for 0 and 1; ok is
+// clear for the records that take the quotient 1 / x (x < 1/2), the general
+// series (x >= 2^24, no reduction by its word length keeps the series' range)
+// or are raw (word lengths above 31, the mantissa -2^31).
+ZV_LANES W log2_8(W v, W &ok) {
+    const W m32 = lo32(), one = splat(1), k2 = splat(2);
+    W ai = iwl_of(v);
+    W am = abs32(v) & m32;
+    // a negative argument: its magnitude, and DOMAIN through the accumulator
+    W err = err_of(v) | (low_sign(v) & splat(int64_t(kDomain) << 48));
+    // normalize<true>: x at word length ni
+    W sh0 = norm_shift(am, ai);
+    W nm = sllv(am, sh0), ni = ai - sh0;
+    W n1 = eq(ni, one), n0 = eq(ni, splat(0));
+    W zero = eq(am, splat(0));
+    W is_one = n1 & eq(nm, splat(kOne.mant));
+    W above = gt(ni, one) | (n1 & gt(nm, splat(kOne.mant)));
+    W below = (n0 & gt(splat(kHalf.mant), nm)) | (n1 & gt(splat(kHalf.mant >> 1), nm));
+    W special = zero | is_one;
+    W scalar = gt(ai, splat(31)) | eq(am, splat(0x80000000)) |
+               andnot(special, below | (above & gt(ni, splat(24))));
+    ok = kFixedPaths ? scalar ^ splat(-1) : splat(0);
+    // the series' u at word length ui: x / 2^E above 1 (E = ni), else x itself
+    W um = sel(above, srlv(nm, ni), nm), ui = ni;
+    W hs = srlv(splat(kInvSqrt2.mant), ui + one), uh = srli<1>(um);
+    W num = uh - hs, den = sllv(uh + hs, ui);            // den normalized (at 1)
+    // z = num / den at word length 1 where den >= 1, else 3; normalized to 1
+    W r1 = gt(splat(kOne.mant), den);                     // the quotient at 3
+    W qsh = splat(31 - 1) + (r1 & k2);                    // 31 - R (R = 3: 28)
+    W nsign = low_sign(num);
+    W ma = sllv(abs32(num) & m32, ui) & m32;
+    W q = udiv_small(ma, sllv(ma, qsh), to_double(den) * as_double(slli<52>(splat(1023) - qsh)), den);
+    W z = sllv32(sub32(q ^ nsign, nsign), r1 & k2);
+    // the odd powers, held at word length 2
+    W zh = srai32<1>(z);
+    W z2 = srli<29>(muls(zh, zh));
+    W z3 = srli<29>(muls(z2, zh));
+    W z5 = srli<29>(muls(srli<29>(muls(z3, zh)), zh));
+    constexpr int32_t kC0 = log2_coef[0].mant >> 1, kC1 = log2_coef[1].mant >> 1, kC2 = log2_coef[2].mant >> 1;
+    static_assert(log2_coef[0].iwl == 2 && log2_coef[1].iwl == 0 && log2_coef[2].iwl == 0);
+    W sum = sllv32(srli<28>(muls(splat(kC0), srai32<2>(z))), one);
+    sum = add32(sum, srai32<1>(srli<29>(muls(splat(kC1), z3))));
+    sum = add32(sum, srai32<1>(srli<29>(muls(splat(kC2), z5))));
+    sum = sub32(sum, splat(kHalf.mant >> 2));
+    // normalize(sum, 2): one step left where |sum| < 2^30
+    W sh1 = gt(splat(0x40000000), abs32(sum) & m32) & one;
+    W ri = k2 - sh1;
+    W rm = sllv32(sum, sh1);
+    // above 1: add(r, from_int(E)), from_int(E) = E << (31 - nf) at word length
+    // nf = 1 + bit length of E - 1 (read from its float's exponent)
+    W e1 = ni - one;
+    W bl = {};
+    for (int k = 0; k < kWide; ++k) {
+        __m256i ex = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(e1.v[k])), 23);
+        bl.v[k] = _mm256_max_epi32(_mm256_sub_epi32(ex, _mm256_set1_epi32(126)), _mm256_setzero_si256());
+    }
+    W nf = (bl & m32) + one;
+    W fm = sllv32(ni, splat(31) - nf);
+    W rr = sel(gt(ri, nf), ri, nf) + one;
+    W s2 = add32(srav32(rm, rr - ri), srav32(fm, rr - nf));
+    W sh2 = norm_shift(s2, rr);
+    W scaled = (sllv32(s2, sh2) & m32) | slli<32>(rr - sh2);
+    W r = sel(above, scaled, (rm & m32) | slli<32>(ri)) | err;
+    r = sel(is_one, err, r);
+    return sel(zero, splat(int64_t(uint32_t(kMantMin)) | int64_t(31u | unsigned(kDomain) << 16) << 32) | err, r);
+}
+
+// product (unchecked) of a positive constant c at word length 0 and b at any
+// word length up to 31: word length that of b, each mantissa pre-shifted by
+// the other's word length (c's is 0), the shifted product normalized; no
+// product reaches +2^31 and none saturates.
+ZV_LANES W product_c(int32_t c, W b) {
+    W ib = iwl_of(b);
+    W m = srli<31>(sllv(muls(srav32(splat(c), ib), b), ib));
+    W sh = norm_shift(m, ib);
+    return (sllv32(m, sh) & lo32()) | slli<32>(ib - sh) | err_of(b);
+}
+
+template <class Op, int32_t kScale> struct LogVec {
+    static constexpr int block = 4 * kWide;
+    ZV_LANES static void v(const char *a, char *o) {
+        W x = loadw(a), ok;
+        W r = log2_8(x, ok);
+        if constexpr (kScale != 0) r = product_c(kScale, r);
+        put_checked<Op>(o, x, r, ok);
+    }
+};
+static_assert(kLn2.iwl == 0 && kLog10Of2.iwl == 0 && kLn2.mant > 0 && kLog10Of2.mant > 0);
+template <> struct Vec<Log2> : LogVec<Log2, 0> {};
+template <> struct Vec<Log> : LogVec<Log, kLn2.mant> {};
+template <> struct Vec<Log10> : LogVec<Log10, kLog10Of2.mant> {};
+
 // The records a vector form takes at a time: eight, or its own block.
 template <class Op> constexpr int block_of() {
     if constexpr (requires { Vec<Op>::block; }) return Vec<Op>::block;
