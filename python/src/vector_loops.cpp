@@ -36,8 +36,15 @@
 #define ZV_TARGET __attribute__((target("avx2")))
 // the lane steps of the elementary functions, inlined into one loop body
 #define ZV_LANES __attribute__((target("avx2"), always_inline)) inline
-#ifndef ZV_WIDE
-#define ZV_WIDE 2
+// The vectors each elementary function's form interleaves (4 records each).
+#ifndef ZV_WIDE_OCTANT
+#define ZV_WIDE_OCTANT 2
+#endif
+#ifndef ZV_WIDE_EXP
+#define ZV_WIDE_EXP 2
+#endif
+#ifndef ZV_WIDE_LOG
+#define ZV_WIDE_LOG 4
 #endif
 #else
 #define ZV_AVX2 0
@@ -478,15 +485,12 @@ template <int N> struct Wn {
 template <int N> struct WDn {
     __m256d v[N];
 };
-constexpr int kWide = ZV_WIDE;
-using W = Wn<kWide>;
-using WD = WDn<kWide>;
 #define ZV_EACH(T, expr)                             \
     T r;                                             \
-    for (int k = 0; k < kWide; ++k) r.v[k] = (expr); \
+    for (int k = 0; k < N; ++k) r.v[k] = (expr);      \
     return r
 #define ZV_W2(name, f) \
-    ZV_LANES W name(W x, W y) { ZV_EACH(W, f(x.v[k], y.v[k])); }
+    template <int N> ZV_LANES Wn<N> name(Wn<N> x, Wn<N> y) { ZV_EACH(Wn<N>, f(x.v[k], y.v[k])); }
 ZV_W2(operator&, _mm256_and_si256)
 ZV_W2(operator|, _mm256_or_si256)
 ZV_W2(operator^, _mm256_xor_si256)
@@ -507,49 +511,49 @@ ZV_W2(sllv32, _mm256_sllv_epi32)
 ZV_W2(srlv32, _mm256_srlv_epi32)
 ZV_W2(gt32, _mm256_cmpgt_epi32)
 #undef ZV_W2
-ZV_LANES W sel(W c, W yes, W no) { ZV_EACH(W, sel(c.v[k], yes.v[k], no.v[k])); }
-ZV_LANES W splat(int64_t x) { ZV_EACH(W, _mm256_set1_epi64x(x)); }
-template <int K> ZV_LANES W srli(W x) { ZV_EACH(W, _mm256_srli_epi64(x.v[k], K)); }
-template <int K> ZV_LANES W slli(W x) { ZV_EACH(W, _mm256_slli_epi64(x.v[k], K)); }
-ZV_LANES W abs32(W x) { ZV_EACH(W, _mm256_abs_epi32(x.v[k])); }
-ZV_LANES W low_sign(W x) { ZV_EACH(W, low_sign64(x.v[k])); }
-template <int K> ZV_LANES W srai32(W x) { ZV_EACH(W, _mm256_srai_epi32(x.v[k], K)); }
+template <int N> ZV_LANES Wn<N> sel(Wn<N> c, Wn<N> yes, Wn<N> no) { ZV_EACH(Wn<N>, sel(c.v[k], yes.v[k], no.v[k])); }
+template <int N> ZV_LANES Wn<N> splat(int64_t x) { ZV_EACH(Wn<N>, _mm256_set1_epi64x(x)); }
+template <int K, int N> ZV_LANES Wn<N> srli(Wn<N> x) { ZV_EACH(Wn<N>, _mm256_srli_epi64(x.v[k], K)); }
+template <int K, int N> ZV_LANES Wn<N> slli(Wn<N> x) { ZV_EACH(Wn<N>, _mm256_slli_epi64(x.v[k], K)); }
+template <int N> ZV_LANES Wn<N> abs32(Wn<N> x) { ZV_EACH(Wn<N>, _mm256_abs_epi32(x.v[k])); }
+template <int N> ZV_LANES Wn<N> low_sign(Wn<N> x) { ZV_EACH(Wn<N>, low_sign64(x.v[k])); }
+template <int K, int N> ZV_LANES Wn<N> srai32(Wn<N> x) { ZV_EACH(Wn<N>, _mm256_srai_epi32(x.v[k], K)); }
 // a condition on the low words (a 32-bit mask there) over the whole lanes
-ZV_LANES W spread(W m) { ZV_EACH(W, _mm256_shuffle_epi32(m.v[k], _MM_SHUFFLE(2, 2, 0, 0))); }
-ZV_LANES W gather(const zelo_t *table, W index) {
-    ZV_EACH(W, _mm256_i64gather_epi64(reinterpret_cast<const long long *>(table), index.v[k], 8));
+template <int N> ZV_LANES Wn<N> spread(Wn<N> m) { ZV_EACH(Wn<N>, _mm256_shuffle_epi32(m.v[k], _MM_SHUFFLE(2, 2, 0, 0))); }
+template <int N> ZV_LANES Wn<N> gather(const zelo_t *table, Wn<N> index) {
+    ZV_EACH(Wn<N>, _mm256_i64gather_epi64(reinterpret_cast<const long long *>(table), index.v[k], 8));
 }
-ZV_LANES W norm_shift(W mant, W iwl) { ZV_EACH(W, norm_shift8(mant.v[k], iwl.v[k])); }
-ZV_LANES W loadw(const char *p) { ZV_EACH(W, whole(p + 32 * k)); }
-ZV_LANES WD to_double(W x) { ZV_EACH(WD, to_double(x.v[k])); }
-ZV_LANES W from_double(WD x) { ZV_EACH(W, from_double(x.v[k])); }
-ZV_LANES WD operator*(WD x, WD y) { ZV_EACH(WD, _mm256_mul_pd(x.v[k], y.v[k])); }
-ZV_LANES WD operator/(WD x, WD y) { ZV_EACH(WD, _mm256_div_pd(x.v[k], y.v[k])); }
-ZV_LANES WD as_double(W x) { ZV_EACH(WD, _mm256_castsi256_pd(x.v[k])); }
+template <int N> ZV_LANES Wn<N> norm_shift(Wn<N> mant, Wn<N> iwl) { ZV_EACH(Wn<N>, norm_shift8(mant.v[k], iwl.v[k])); }
+template <int N> ZV_LANES Wn<N> loadw(const char *p) { ZV_EACH(Wn<N>, whole(p + 32 * k)); }
+template <int N> ZV_LANES WDn<N> to_double(Wn<N> x) { ZV_EACH(WDn<N>, to_double(x.v[k])); }
+template <int N> ZV_LANES Wn<N> from_double(WDn<N> x) { ZV_EACH(Wn<N>, from_double(x.v[k])); }
+template <int N> ZV_LANES WDn<N> operator*(WDn<N> x, WDn<N> y) { ZV_EACH(WDn<N>, _mm256_mul_pd(x.v[k], y.v[k])); }
+template <int N> ZV_LANES WDn<N> operator/(WDn<N> x, WDn<N> y) { ZV_EACH(WDn<N>, _mm256_div_pd(x.v[k], y.v[k])); }
+template <int N> ZV_LANES WDn<N> as_double(Wn<N> x) { ZV_EACH(WDn<N>, _mm256_castsi256_pd(x.v[k])); }
 #undef ZV_EACH
-ZV_LANES unsigned lanes(W c) {
+template <int N> ZV_LANES unsigned lanes(Wn<N> c) {
     unsigned m = 0;
-    for (int k = 0; k < kWide; ++k) m |= unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(c.v[k]))) << (4 * k);
+    for (int k = 0; k < N; ++k) m |= unsigned(_mm256_movemask_pd(_mm256_castsi256_pd(c.v[k]))) << (4 * k);
     return m;
 }
-ZV_LANES W lo32() { return splat(0xffffffff); }
-ZV_LANES W iwl_of(W v) { return srli<32>(v) & splat(0xffff); }
-ZV_LANES W err_of(W v) { return v & splat(int64_t(0xffff000000000000u)); }
+template <int N> ZV_LANES Wn<N> lo32() { return splat<N>(0xffffffff); }
+template <int N> ZV_LANES Wn<N> iwl_of(Wn<N> v) { return srli<32>(v) & splat<N>(0xffff); }
+template <int N> ZV_LANES Wn<N> err_of(Wn<N> v) { return v & splat<N>(int64_t(0xffff000000000000u)); }
 
 // The vector answers r of the records v, and where ok is clear (lanes all
 // ones or all zeros) the exported function's answer instead.
-template <class Op> ZV_LANES void put_checked(char *o, W v, W r, W ok) {
-    constexpr unsigned kAll = (1u << (4 * kWide)) - 1u;
+template <class Op, int N> ZV_LANES void put_checked(char *o, Wn<N> v, Wn<N> r, Wn<N> ok) {
+    constexpr unsigned kAll = (1u << (4 * N)) - 1u;
     unsigned good = lanes(ok);
     if (good == kAll) [[likely]] {
-        for (int k = 0; k < kWide; ++k) put(o + 32 * k, r.v[k]);
+        for (int k = 0; k < N; ++k) put(o + 32 * k, r.v[k]);
         return;
     }
     // the inputs first: o may be the input itself
-    alignas(32) zelo_t in[4 * kWide];
-    for (int k = 0; k < kWide; ++k) _mm256_store_si256(reinterpret_cast<__m256i *>(in + 4 * k), v.v[k]);
-    for (int k = 0; k < kWide; ++k) put(o + 32 * k, r.v[k]);
-    for (unsigned j = 0; j < 4 * kWide; ++j)
+    alignas(32) zelo_t in[4 * N];
+    for (int k = 0; k < N; ++k) _mm256_store_si256(reinterpret_cast<__m256i *>(in + 4 * k), v.v[k]);
+    for (int k = 0; k < N; ++k) put(o + 32 * k, r.v[k]);
+    for (unsigned j = 0; j < 4 * N; ++j)
         if (!((good >> j) & 1u)) store(o + j * kRec, Op::f(in[j]));
 }
 
@@ -558,29 +562,32 @@ template <class Op> ZV_LANES void put_checked(char *o, W v, W r, W ok) {
 // dd rounded to nearest is the double quotient of n and d (both exact), never
 // below n / d and less than 2^-21 above it, so the integer nearest to it is
 // floor(n / d) or one more, which the sign of the remainder tells.
-ZV_LANES W udiv_small(W num, W n, WD dd, W d) {
+template <int N> ZV_LANES Wn<N> udiv_small(Wn<N> num, Wn<N> n, WDn<N> dd, Wn<N> d) {
+    using W = Wn<N>;
     W q = from_double(to_double(num) / dd);
-    return q + gt(splat(0), n - mulu(q, d));
+    return q + gt(splat<N>(0), n - mulu(q, d));
 }
 
 // octant_fixed (circular/octant.h) with circ_kernel_read; d = 0 (sine) or 2
 // (cosine). ok: circ_unreduced.
-template <unsigned kD> ZV_LANES W octant8(W v, W &ok) {
-    const W m32 = lo32(), one = splat(1), k30 = splat(30), k31 = splat(31);
+template <unsigned kD, int N> ZV_LANES Wn<N> octant8(Wn<N> v, Wn<N> &ok) {
+    using W = Wn<N>;
+    using WD = WDn<N>;
+    const W m32 = lo32<N>(), one = splat<N>(1), k30 = splat<N>(30), k31 = splat<N>(31);
     W ai = iwl_of(v);
     W am = abs32(v) & m32;
     // circ_unreduced: iwl <= 30, mant != -2^31 and |x| 2^iwl <= 8 T + 7
-    W lim = splat(int64_t((uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u));
-    W bad = gt(ai, k30) | eq(am, splat(0x80000000)) | gt(sllv(am, ai), lim);
-    ok = kFixedPaths ? bad ^ splat(-1) : splat(0);
+    W lim = splat<N>(int64_t((uint64_t(uint32_t(kTwoPi.mant)) << 3) + 7u));
+    W bad = gt(ai, k30) | eq(am, splat<N>(0x80000000)) | gt(sllv(am, ai), lim);
+    ok = kFixedPaths ? bad ^ splat<N>(-1) : splat<N>(0);
     // circ_split: y = 4/pi |x| at word length 1 + ai, n = floor(y)
     W s1 = k30 - ai;
-    W y = srlv(mulu(srlv(splat(kFourOverPi.mant), ai), srli<1>(am)), s1);
+    W y = srlv(mulu(srlv(splat<N>(kFourOverPi.mant), ai), srli<1>(am)), s1);
     W n = srlv(y, s1);
     // fi = bit length of n | 1 (n <= 7); f = frac(y) at fi; 1 - f at word length 1
-    W fi = one - gt(n, one) - gt(n, splat(3));
-    W f = srlv(sllv(y, ai + one) & splat(0x7fffffff), fi);
-    W fo = sllv(srlv(splat(kOne.mant), fi) - srli<1>(f), fi);
+    W fi = one - gt(n, one) - gt(n, splat<N>(3));
+    W f = srlv(sllv(y, ai + one) & splat<N>(0x7fffffff), fi);
+    W fo = sllv(srlv(splat<N>(kOne.mant), fi) - srli<1>(f), fi);
     W odd = eq(n & one, one);
     W fm = sel(odd, fo, f), fw = sel(odd, one, fi);
     // circ_powers: z = f^2 from word length 2 fw, z^2 from 2, both normalized to 1
@@ -590,10 +597,10 @@ template <unsigned kD> ZV_LANES W octant8(W v, W &ok) {
     W zh = srli<1>(z);
     W z2 = slli<1>(srli<29>(mulu(zh, zh)));
     // the octant's kernel: its row of circ_kernel_table (cosine 0, sine 1)
-    W m = (n + splat(kD)) & splat(7);
-    W sine = eq(srlv(splat(0x99), m) & one, one);
+    W m = (n + splat<N>(kD)) & splat<N>(7);
+    W sine = eq(srlv(splat<N>(0x99), m) & one, one);
     constexpr CircKernelRow kc = circ_kernel_table[0], ks = circ_kernel_table[1];
-#define ZV_ROW(field) sel(sine, splat(int64_t(ks.field)), splat(int64_t(kc.field)))
+#define ZV_ROW(field) sel(sine, splat<N>(int64_t(ks.field)), splat<N>(int64_t(kc.field)))
     static_assert(kc.c2h > 0 && ks.c2h > 0 && kc.psh <= 32 && ks.psh <= 32);
     constexpr int kT2 = (31 - 1) + int(SineKernel::c0.k + 1u - 1u);
     // c2 z^2 (not negative) and c1 z (not positive, shifted by 32 at most)
@@ -603,43 +610,51 @@ template <unsigned kD> ZV_LANES W octant8(W v, W &ok) {
     W q = slli<1>(ZV_ROW(qh) + srlv(z, ZV_ROW(qsh)));
     W nsh = ZV_ROW(nsh);
     // q 2^-nsh as a double: the power's exponent field is 1023 - nsh
-    WD dq = to_double(q) * as_double(slli<52>(splat(1023) - nsh));
+    WD dq = to_double(q) * as_double(slli<52>(splat<N>(1023) - nsh));
     W qt = sllv(udiv_small(num, sllv(num, nsh), dq, q), ZV_ROW(rsh));
 #undef ZV_ROW
     // circ_times_f: f times the quotient, at word length fw + 1, normalized to 1
     W kf = sllv(srlv(mulu(srli<1>(fm), srlv(qt, fw)), k30 - fw), fw);
     W k = sel(sine, kf, qt);
     // the sign: octants 4 ... 7, and a negative angle's sine
-    W neg = gt(m, splat(3));
+    W neg = gt(m, splat<N>(3));
     if constexpr (kD == 0) neg = neg ^ low_sign(v);
     k = ((k ^ neg) - neg) & m32;
-    return k | err_of(v) | splat(int64_t(1) << 32);
+    return k | err_of(v) | splat<N>(int64_t(1) << 32);
 }
-template <unsigned kD> struct OctantVec {
-    static constexpr int block = 4 * kWide;
-    template <class Op> ZV_LANES static void run(const char *a, char *o) {
-        W v = loadw(a), ok;
-        W r = octant8<kD>(v, ok);
-        put_checked<Op>(o, v, r, ok);
+
+// The vector form of an elementary function over 4 N records: its evaluation
+// F::eval on N interleaved vectors (as many as its chain's length keeps the
+// core busy with, measured), the exported function where that does not apply.
+template <class Op, int N, class F> struct Elementary {
+    static constexpr int block = 4 * N;
+    ZV_LANES static void v(const char *a, char *o) {
+        Wn<N> x = loadw<N>(a), ok;
+        Wn<N> r = F::eval(x, ok);
+        put_checked<Op>(o, x, r, ok);
     }
 };
-template <> struct Vec<Sin> : OctantVec<0> { ZV_LANES static void v(const char *a, char *o) { run<Sin>(a, o); } };
-template <> struct Vec<Cos> : OctantVec<2> { ZV_LANES static void v(const char *a, char *o) { run<Cos>(a, o); } };
+template <unsigned kD> struct OctantEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) { return octant8<kD>(v, ok); }
+};
+template <> struct Vec<Sin> : Elementary<Sin, ZV_WIDE_OCTANT, OctantEval<0>> {};
+template <> struct Vec<Cos> : Elementary<Cos, ZV_WIDE_OCTANT, OctantEval<2>> {};
 
 // mul_checked (product_loss) for positive mantissas, a normalized at word
 // length 1 or 2 and b at any word length up to 30: no shifted product reaches
 // +2^31, and the loss, the exact product less the shifted one, is never
 // negative; word lengths adding up to more than 31 saturate.
-ZV_LANES W mul_positive(W a, W b) {
+template <int N> ZV_LANES Wn<N> mul_positive(Wn<N> a, Wn<N> b) {
+    using W = Wn<N>;
     W ia = iwl_of(a), ib = iwl_of(b), s = ia + ib;
     W q = sllv(mulu(srlv32(a, ib), srlv32(b, ia)), s);
     W m = srli<31>(q);
-    W loss = mulu(a, b) - andnot(splat(0x7fffffff), q);
+    W loss = mulu(a, b) - andnot(splat<N>(0x7fffffff), q);
     W sh = norm_shift(m, s);
-    W lost = gt(loss, srlv(splat(int64_t(1) << 53), sh)) & splat(int64_t(kUnderflow) << 48);
+    W lost = gt(loss, srlv(splat<N>(int64_t(1) << 53), sh)) & splat<N>(int64_t(kUnderflow) << 48);
     W err = err_of(a) | err_of(b);
     W r = sllv(m, sh) | slli<32>(s - sh) | err | lost;
-    return sel(gt(s, splat(31)), splat(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
+    return sel(gt(s, splat<N>(31)), splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
 }
 
 // exp_eval (explog/exp.h) with exp_series_fixed: the integer part's table
@@ -652,86 +667,84 @@ ZV_LANES W mul_positive(W a, W b) {
 // sums rise (f > 0: g is 0 or 1) and 0 where they stay below one (f < 0); the
 // next sum aligns s >> g and the term >> (ks + g), which is what both settle
 // functions' normalized sums give.
-ZV_LANES W exp8(W v, W &ok) {
-    const W m32 = lo32(), one = splat(1), k31 = splat(31);
+template <int N> ZV_LANES Wn<N> exp8(Wn<N> v, Wn<N> &ok) {
+    using W = Wn<N>;
+    const W m32 = lo32<N>(), one = splat<N>(1), k31 = splat<N>(31);
     W ai = iwl_of(v);
-    ok = kFixedPaths ? gt(splat(32), ai) : splat(0);
+    ok = kFixedPaths ? gt(splat<N>(32), ai) : splat<N>(0);
     W s = k31 - ai;
     W n = srav32(v, s);                                    // floor(x)
-    W over = spread(gt32(n, splat(20))), under = spread(gt32(splat(-20), n));
+    W over = spread(gt32(n, splat<N>(20))), under = spread(gt32(splat<N>(-20), n));
     // f = frac(x), toward zero; k = trunc(x)
     W sign = srai32<31>(v);
-    W f = sub32((abs32(v) & srlv32(splat(0x7fffffff), ai)) ^ sign, sign);
+    W f = sub32((abs32(v) & srlv32(splat<N>(0x7fffffff), ai)) ^ sign, sign);
     W k = srav32(sub32(v, f), s);
     W in_table = andnot(over | under, ok);
-    W e = gather(exp_int_pow, sel(in_table, add32(k, splat(21)) & m32, splat(21)));
+    W e = gather(exp_int_pow, sel(in_table, add32(k, splat<N>(21)) & m32, splat<N>(21)));
     // the series: p = f^i at word length 1 + fi, the terms c_i f^i at 1
     W fh = srai32<1>(f);
-    W sh = splat(30) - ai;
+    W sh = splat<N>(30) - ai;
     W p = fh;
-    W sum = add32(splat(exp_sum0.mant >> 1), srai32<1>(sllv32(p, ai)));
+    W sum = add32(splat<N>(exp_sum0.mant >> 1), srai32<1>(sllv32(p, ai)));
     W rise = andnot(spread(sign), one), ks = one;
     for (int i = 2; i < 8; ++i) {
         p = srlv(muls(p, fh), sh);
-        W term = srlv(muls(splat(exp_coef[i].mant >> 1), p), sh);
-        W g = srlv32(sum, splat(30)) & rise;
+        W term = srlv(muls(splat<N>(exp_coef[i].mant >> 1), p), sh);
+        W g = srlv32(sum, splat<N>(30)) & rise;
         ks = ks + g;
         sum = add32(srav32(sum, g), srav32(term, ks));
     }
-    W g = srlv32(sum, splat(30)) & rise;
+    W g = srlv32(sum, splat<N>(30)) & rise;
     ks = ks + g;
     sum = sllv32(sum, one - g) & m32;
     // k = 20 and the series below 1 (1 at word length ks): taken as 1
-    W k20 = spread(eq(k & m32, splat(20)) & gt32(srlv32(splat(kOne.mant), ks - one), sum));
+    W k20 = spread(eq(k & m32, splat<N>(20)) & gt32(srlv32(splat<N>(kOne.mant), ks - one), sum));
     W err = err_of(v);
-    W one_rec = splat(int64_t(uint32_t(kOne.mant)) | int64_t(1) << 32);
+    W one_rec = splat<N>(int64_t(uint32_t(kOne.mant)) | int64_t(1) << 32);
     W series = sel(k20, one_rec, sum | slli<32>(ks)) | err;
-    W r = sel(eq(f & m32, splat(0)), e | err, mul_positive(series, e));
-    r = sel(over, splat(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
-    return sel(under, splat(int64_t(kUnderflow) << 48) | err, r);
+    W r = sel(eq(f & m32, splat<N>(0)), e | err, mul_positive(series, e));
+    r = sel(over, splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
+    return sel(under, splat<N>(int64_t(kUnderflow) << 48) | err, r);
 }
-template <> struct Vec<Exp> {
-    static constexpr int block = 4 * kWide;
-    ZV_LANES static void v(const char *a, char *o) {
-        W x = loadw(a), ok;
-        W r = exp8(x, ok);
-        put_checked<Exp>(o, x, r, ok);
-    }
+struct ExpEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) { return exp8(v, ok); }
 };
+template <> struct Vec<Exp> : Elementary<Exp, ZV_WIDE_EXP, ExpEval> {};
 
 // log2_eval (explog/log2.h) for x > 1 (log2_scaled) and 1/2 <= x < 1
 // (log2_series) with log2_series_fixed, beside the answers for 0 and 1; ok is
 // clear for the records that take the quotient 1 / x (x < 1/2), the general
 // series (x >= 2^24, no reduction by its word length keeps the series' range)
 // or are raw (word lengths above 31, the mantissa -2^31).
-ZV_LANES W log2_8(W v, W &ok) {
-    const W m32 = lo32(), one = splat(1), k2 = splat(2);
+template <int N> ZV_LANES Wn<N> log2_8(Wn<N> v, Wn<N> &ok) {
+    using W = Wn<N>;
+    const W m32 = lo32<N>(), one = splat<N>(1), k2 = splat<N>(2);
     W ai = iwl_of(v);
     W am = abs32(v) & m32;
     // a negative argument: its magnitude, and DOMAIN through the accumulator
-    W err = err_of(v) | (low_sign(v) & splat(int64_t(kDomain) << 48));
+    W err = err_of(v) | (low_sign(v) & splat<N>(int64_t(kDomain) << 48));
     // normalize<true>: x at word length ni
     W sh0 = norm_shift(am, ai);
     W nm = sllv(am, sh0), ni = ai - sh0;
-    W n1 = eq(ni, one), n0 = eq(ni, splat(0));
-    W zero = eq(am, splat(0));
-    W is_one = n1 & eq(nm, splat(kOne.mant));
-    W above = gt(ni, one) | (n1 & gt(nm, splat(kOne.mant)));
-    W below = (n0 & gt(splat(kHalf.mant), nm)) | (n1 & gt(splat(kHalf.mant >> 1), nm));
+    W n1 = eq(ni, one), n0 = eq(ni, splat<N>(0));
+    W zero = eq(am, splat<N>(0));
+    W is_one = n1 & eq(nm, splat<N>(kOne.mant));
+    W above = gt(ni, one) | (n1 & gt(nm, splat<N>(kOne.mant)));
+    W below = (n0 & gt(splat<N>(kHalf.mant), nm)) | (n1 & gt(splat<N>(kHalf.mant >> 1), nm));
     W special = zero | is_one;
-    W scalar = gt(ai, splat(31)) | eq(am, splat(0x80000000)) |
-               andnot(special, below | (above & gt(ni, splat(24))));
-    ok = kFixedPaths ? scalar ^ splat(-1) : splat(0);
+    W scalar = gt(ai, splat<N>(31)) | eq(am, splat<N>(0x80000000)) |
+               andnot(special, below | (above & gt(ni, splat<N>(24))));
+    ok = kFixedPaths ? scalar ^ splat<N>(-1) : splat<N>(0);
     // the series' u at word length ui: x / 2^E above 1 (E = ni), else x itself
     W um = sel(above, srlv(nm, ni), nm), ui = ni;
-    W hs = srlv(splat(kInvSqrt2.mant), ui + one), uh = srli<1>(um);
+    W hs = srlv(splat<N>(kInvSqrt2.mant), ui + one), uh = srli<1>(um);
     W num = uh - hs, den = sllv(uh + hs, ui);            // den normalized (at 1)
     // z = num / den at word length 1 where den >= 1, else 3; normalized to 1
-    W r1 = gt(splat(kOne.mant), den);                     // the quotient at 3
-    W qsh = splat(31 - 1) + (r1 & k2);                    // 31 - R (R = 3: 28)
+    W r1 = gt(splat<N>(kOne.mant), den);                     // the quotient at 3
+    W qsh = splat<N>(31 - 1) + (r1 & k2);                    // 31 - R (R = 3: 28)
     W nsign = low_sign(num);
     W ma = sllv(abs32(num) & m32, ui) & m32;
-    W q = udiv_small(ma, sllv(ma, qsh), to_double(den) * as_double(slli<52>(splat(1023) - qsh)), den);
+    W q = udiv_small(ma, sllv(ma, qsh), to_double(den) * as_double(slli<52>(splat<N>(1023) - qsh)), den);
     W z = sllv32(sub32(q ^ nsign, nsign), r1 & k2);
     // the odd powers, held at word length 2
     W zh = srai32<1>(z);
@@ -740,57 +753,57 @@ ZV_LANES W log2_8(W v, W &ok) {
     W z5 = srli<29>(muls(srli<29>(muls(z3, zh)), zh));
     constexpr int32_t kC0 = log2_coef[0].mant >> 1, kC1 = log2_coef[1].mant >> 1, kC2 = log2_coef[2].mant >> 1;
     static_assert(log2_coef[0].iwl == 2 && log2_coef[1].iwl == 0 && log2_coef[2].iwl == 0);
-    W sum = sllv32(srli<28>(muls(splat(kC0), srai32<2>(z))), one);
-    sum = add32(sum, srai32<1>(srli<29>(muls(splat(kC1), z3))));
-    sum = add32(sum, srai32<1>(srli<29>(muls(splat(kC2), z5))));
-    sum = sub32(sum, splat(kHalf.mant >> 2));
+    W sum = sllv32(srli<28>(muls(splat<N>(kC0), srai32<2>(z))), one);
+    sum = add32(sum, srai32<1>(srli<29>(muls(splat<N>(kC1), z3))));
+    sum = add32(sum, srai32<1>(srli<29>(muls(splat<N>(kC2), z5))));
+    sum = sub32(sum, splat<N>(kHalf.mant >> 2));
     // normalize(sum, 2): one step left where |sum| < 2^30
-    W sh1 = gt(splat(0x40000000), abs32(sum) & m32) & one;
+    W sh1 = gt(splat<N>(0x40000000), abs32(sum) & m32) & one;
     W ri = k2 - sh1;
     W rm = sllv32(sum, sh1);
     // above 1: add(r, from_int(E)), from_int(E) = E << (31 - nf) at word length
     // nf = 1 + bit length of E - 1 (read from its float's exponent)
     W e1 = ni - one;
     W bl = {};
-    for (int k = 0; k < kWide; ++k) {
+    for (int k = 0; k < N; ++k) {
         __m256i ex = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(e1.v[k])), 23);
         bl.v[k] = _mm256_max_epi32(_mm256_sub_epi32(ex, _mm256_set1_epi32(126)), _mm256_setzero_si256());
     }
     W nf = (bl & m32) + one;
-    W fm = sllv32(ni, splat(31) - nf);
+    W fm = sllv32(ni, splat<N>(31) - nf);
     W rr = sel(gt(ri, nf), ri, nf) + one;
     W s2 = add32(srav32(rm, rr - ri), srav32(fm, rr - nf));
     W sh2 = norm_shift(s2, rr);
     W scaled = (sllv32(s2, sh2) & m32) | slli<32>(rr - sh2);
     W r = sel(above, scaled, (rm & m32) | slli<32>(ri)) | err;
     r = sel(is_one, err, r);
-    return sel(zero, splat(int64_t(uint32_t(kMantMin)) | int64_t(31u | unsigned(kDomain) << 16) << 32) | err, r);
+    return sel(zero, splat<N>(int64_t(uint32_t(kMantMin)) | int64_t(31u | unsigned(kDomain) << 16) << 32) | err, r);
 }
 
 // product (unchecked) of a positive constant c at word length 0 and b at any
 // word length up to 31: word length that of b, each mantissa pre-shifted by
 // the other's word length (c's is 0), the shifted product normalized; no
 // product reaches +2^31 and none saturates.
-ZV_LANES W product_c(int32_t c, W b) {
+template <int N> ZV_LANES Wn<N> product_c(int32_t c, Wn<N> b) {
+    using W = Wn<N>;
     W ib = iwl_of(b);
-    W m = srli<31>(sllv(muls(srav32(splat(c), ib), b), ib));
+    W m = srli<31>(sllv(muls(srav32(splat<N>(c), ib), b), ib));
     W sh = norm_shift(m, ib);
-    return (sllv32(m, sh) & lo32()) | slli<32>(ib - sh) | err_of(b);
+    return (sllv32(m, sh) & lo32<N>()) | slli<32>(ib - sh) | err_of(b);
 }
 
-template <class Op, int32_t kScale> struct LogVec {
-    static constexpr int block = 4 * kWide;
-    ZV_LANES static void v(const char *a, char *o) {
-        W x = loadw(a), ok;
-        W r = log2_8(x, ok);
+// log2, or its product with a constant (log, log10: log.cpp)
+template <int32_t kScale> struct LogEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
+        Wn<N> r = log2_8(v, ok);
         if constexpr (kScale != 0) r = product_c(kScale, r);
-        put_checked<Op>(o, x, r, ok);
+        return r;
     }
 };
 static_assert(kLn2.iwl == 0 && kLog10Of2.iwl == 0 && kLn2.mant > 0 && kLog10Of2.mant > 0);
-template <> struct Vec<Log2> : LogVec<Log2, 0> {};
-template <> struct Vec<Log> : LogVec<Log, kLn2.mant> {};
-template <> struct Vec<Log10> : LogVec<Log10, kLog10Of2.mant> {};
+template <> struct Vec<Log2> : Elementary<Log2, ZV_WIDE_LOG, LogEval<0>> {};
+template <> struct Vec<Log> : Elementary<Log, ZV_WIDE_LOG, LogEval<kLn2.mant>> {};
+template <> struct Vec<Log10> : Elementary<Log10, ZV_WIDE_LOG, LogEval<kLog10Of2.mant>> {};
 
 // The records a vector form takes at a time: eight, or its own block.
 template <class Op> constexpr int block_of() {
