@@ -2,8 +2,9 @@
 // functions, element for element: every loop find() gives (the vector forms
 // where this machine has them) and every element loop find_scalar() gives, on
 // seeded random records from every region (any word length up to 65535, any
-// error set, edge mantissas, pairs that saturate, cancel or compare equal at
-// different word lengths), on the golden vectors, and under every layout numpy
+// error set, edge mantissas, normalized ones of both signs, values next to the
+// bounds of the elementary functions' fixed paths, pairs that saturate, cancel
+// or compare equal at different word lengths), on the golden vectors, and under every layout numpy
 // passes: contiguous, broadcast (step 0), strided, unaligned, in place, as a
 // reduction, with odd lengths for the tails.
 //
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +87,11 @@ long env_long(const char *name, long fallback) {
 constexpr int32_t kEdges[] = {0, 1, -1, 2, -2, INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1,
                               0x40000000, -0x40000000, 0x3fffffff, -0x3fffffff, 0x20000000, -0x40000001};
 
+// Values at which a fixed path's predicate or its range changes: 2 pi (the
+// octant's unreduced angles), 20 and 21 (exp's table), 1, 1/2, 1/4 and 2^24,
+// 2^25 (log2's ranges and its reduction by the word length).
+constexpr double kBounds[] = {6.283185307179586, 20.0, 21.0, 1.0, 0.5, 0.25, 16777216.0, 33554432.0};
+
 zelo_t draw(SplitMix64 &g) {
     uint64_t u = g.next(), v = g.next();
     unsigned w = unsigned(u & 15u);
@@ -94,10 +101,22 @@ zelo_t draw(SplitMix64 &g) {
                  : w < 15 ? unsigned(uint16_t(u >> 8))         // anything
                           : 65535u;
     unsigned k = unsigned((u >> 24) & 15u);
-    int32_t mant = k < 6 ? int32_t(uint32_t(v))                                    // any pattern
-                 : k < 11 ? int32_t(uint32_t(v)) >> unsigned((v >> 32) % 32u)      // small, not normalized
-                 : k < 14 ? kEdges[(v >> 32) % (sizeof kEdges / sizeof kEdges[0])]
-                          : int32_t(uint32_t(v) | 0x40000000u) >> unsigned((v >> 37) & 1u);   // normalized
+    // normalized mantissas of either sign: 01... and 10...
+    uint32_t top = 0x40000000u | (uint32_t(v) & 0x3fffffffu);
+    int32_t mant = k < 5 ? int32_t(uint32_t(v))                                    // any pattern
+                 : k < 9 ? int32_t(uint32_t(v)) >> unsigned((v >> 32) % 32u)       // small, not normalized
+                 : k < 11 ? kEdges[(v >> 32) % (sizeof kEdges / sizeof kEdges[0])]
+                 : k < 14 ? int32_t((v >> 37) & 1u ? ~top : top)
+                          : 0;
+    if (k >= 14) {
+        // within two units of a boundary, at a word length that holds it
+        double x = kBounds[(v >> 32) % (sizeof kBounds / sizeof kBounds[0])] * ((v >> 40) & 1u ? -1.0 : 1.0);
+        int e = 0;
+        std::frexp(x, &e);
+        iwl = std::min(31u, unsigned(std::max(e, 0)) + unsigned((v >> 44) & 3u));
+        int64_t m = std::llround(std::ldexp(x, 31 - int(iwl))) + int64_t((v >> 48) % 5u) - 2;
+        mant = int32_t(std::clamp<int64_t>(m, INT32_MIN, INT32_MAX));
+    }
     unsigned e = unsigned((u >> 32) & 7u);
     uint16_t err = e < 4 ? 0 : e < 7 ? uint16_t(1u << ((u >> 40) % 3u)) : uint16_t(u >> 48);
     return zelo_t{mant, uint16_t(iwl), err};
