@@ -524,6 +524,7 @@ template <int N> ZV_LANES Wn<N> gather(const zelo_t *table, Wn<N> index) {
     ZV_EACH(Wn<N>, _mm256_i64gather_epi64(reinterpret_cast<const long long *>(table), index.v[k], 8));
 }
 template <int N> ZV_LANES Wn<N> norm_shift(Wn<N> mant, Wn<N> iwl) { ZV_EACH(Wn<N>, norm_shift8(mant.v[k], iwl.v[k])); }
+template <int N> ZV_LANES Wn<N> clz(Wn<N> x) { ZV_EACH(Wn<N>, clz32x8(x.v[k])); }   // x != 0
 template <int N> ZV_LANES Wn<N> loadw(const char *p) { ZV_EACH(Wn<N>, whole(p + 32 * k)); }
 template <int N> ZV_LANES WDn<N> to_double(Wn<N> x) { ZV_EACH(WDn<N>, to_double(x.v[k])); }
 template <int N> ZV_LANES Wn<N> from_double(WDn<N> x) { ZV_EACH(Wn<N>, from_double(x.v[k])); }
@@ -711,12 +712,13 @@ struct ExpEval {
 };
 template <> struct Vec<Exp> : Elementary<Exp, ZV_WIDE_EXP, ExpEval> {};
 
-// log2_eval (explog/log2.h) for x > 1 (log2_scaled) and 1/2 <= x < 1
-// (log2_series) with log2_series_fixed, beside the answers for 0 and 1; ok is
-// clear for the records that take the quotient 1 / x (x < 1/2), the general
-// series (x >= 2^24, no reduction by its word length keeps the series' range)
-// or are raw (word lengths above 31, the mantissa -2^31).
-template <int N> ZV_LANES Wn<N> log2_8(Wn<N> v, Wn<N> &ok) {
+// log2_eval (explog/log2.h) with log2_series_fixed: for x > 1 log2_scaled of
+// x, for 1/2 <= x < 1 the series of x, below 1/2 -log2_scaled of the quotient
+// 1 / x, beside the answers for 0 and 1; ok is clear for the records that take
+// the general series (1 / x or x at 2^24 or more: no reduction by the word
+// length keeps the series' range), a saturated 1 / x, or are raw (word
+// lengths above 31, the mantissa -2^31).
+template <int N, bool kRecip> ZV_LANES Wn<N> log2_8(Wn<N> v, Wn<N> &ok) {
     using W = Wn<N>;
     const W m32 = lo32<N>(), one = splat<N>(1), k2 = splat<N>(2);
     W ai = iwl_of(v);
@@ -732,11 +734,30 @@ template <int N> ZV_LANES Wn<N> log2_8(Wn<N> v, Wn<N> &ok) {
     W above = gt(ni, one) | (n1 & gt(nm, splat<N>(kOne.mant)));
     W below = (n0 & gt(splat<N>(kHalf.mant), nm)) | (n1 & gt(splat<N>(kHalf.mant >> 1), nm));
     W special = zero | is_one;
-    W scalar = gt(ai, splat<N>(31)) | eq(am, splat<N>(0x80000000)) |
-               andnot(special, below | (above & gt(ni, splat<N>(24))));
+    W scalar = gt(ai, splat<N>(31)) | eq(am, splat<N>(0x80000000));
+    // the record reduced by its word length: x, or below 1/2 the quotient 1 / x
+    // (quotient() of kOne and x: word length 2 + clz(B) - ni, B = x aligned to
+    // word length 1), normalized; without kRecip, those go to the scalar code
+    below = andnot(special, below);
+    W vm = nm, vi = ni;
+    if constexpr (!kRecip) {
+        scalar = scalar | below;
+    } else {
+        W b = srlv(nm, n0 & one);
+        W r = (splat<N>(2) - ni) + (clz(b | one) & m32);
+        W up = splat<N>(31) - r;
+        W q = udiv_small(splat<N>(kOne.mant), sllv(splat<N>(kOne.mant), up),
+                         to_double(b) * as_double(slli<52>(splat<N>(1023) - up)), b);
+        W sh = norm_shift(q, r);
+        vm = sel(below, sllv(q, sh), nm);
+        vi = sel(below, r - sh, ni);
+        scalar = scalar | (below & (eq(b, splat<N>(0)) | gt(r, splat<N>(31))));
+    }
+    W reduced = above | below;
+    scalar = scalar | andnot(special, reduced & gt(vi, splat<N>(24)));
     ok = kFixedPaths ? scalar ^ splat<N>(-1) : splat<N>(0);
-    // the series' u at word length ui: x / 2^E above 1 (E = ni), else x itself
-    W um = sel(above, srlv(nm, ni), nm), ui = ni;
+    // the series' u at word length ui: v / 2^E where reduced (E = vi), else x
+    W um = sel(reduced, srlv(vm, vi), vm), ui = vi;
     W hs = srlv(splat<N>(kInvSqrt2.mant), ui + one), uh = srli<1>(um);
     W num = uh - hs, den = sllv(uh + hs, ui);            // den normalized (at 1)
     // z = num / den at word length 1 where den >= 1, else 3; normalized to 1
@@ -763,19 +784,20 @@ template <int N> ZV_LANES Wn<N> log2_8(Wn<N> v, Wn<N> &ok) {
     W rm = sllv32(sum, sh1);
     // above 1: add(r, from_int(E)), from_int(E) = E << (31 - nf) at word length
     // nf = 1 + bit length of E - 1 (read from its float's exponent)
-    W e1 = ni - one;
+    W e1 = vi - one;
     W bl = {};
     for (int k = 0; k < N; ++k) {
         __m256i ex = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(e1.v[k])), 23);
         bl.v[k] = _mm256_max_epi32(_mm256_sub_epi32(ex, _mm256_set1_epi32(126)), _mm256_setzero_si256());
     }
     W nf = (bl & m32) + one;
-    W fm = sllv32(ni, splat<N>(31) - nf);
+    W fm = sllv32(vi, splat<N>(31) - nf);
     W rr = sel(gt(ri, nf), ri, nf) + one;
     W s2 = add32(srav32(rm, rr - ri), srav32(fm, rr - nf));
     W sh2 = norm_shift(s2, rr);
-    W scaled = (sllv32(s2, sh2) & m32) | slli<32>(rr - sh2);
-    W r = sel(above, scaled, (rm & m32) | slli<32>(ri)) | err;
+    W s3 = sllv32(s2, sh2);
+    W scaled = (sub32(s3 ^ below, below) & m32) | slli<32>(rr - sh2);   // -log2(1 / x) below 1/2
+    W r = sel(reduced, scaled, (rm & m32) | slli<32>(ri)) | err;
     r = sel(is_one, err, r);
     return sel(zero, splat<N>(int64_t(uint32_t(kMantMin)) | int64_t(31u | unsigned(kDomain) << 16) << 32) | err, r);
 }
@@ -793,9 +815,14 @@ template <int N> ZV_LANES Wn<N> product_c(int32_t c, Wn<N> b) {
 }
 
 // log2, or its product with a constant (log, log10: log.cpp)
+// (With a block's every x at 1/2 or more, the form without the quotient
+// 1 / x: computed for every lane, it costs those blocks about 9 %.)
 template <int32_t kScale> struct LogEval {
     template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
-        Wn<N> r = log2_8(v, ok);
+        // 0 < |x| < 1/2: |mant| < 2^(30 - iwl)
+        Wn<N> am = abs32(v) & lo32<N>();
+        Wn<N> small = andnot(eq(am, splat<N>(0)), gt(srlv(splat<N>(kHalf.mant), iwl_of(v)), am));
+        Wn<N> r = lanes(small) != 0u ? log2_8<N, true>(v, ok) : log2_8<N, false>(v, ok);
         if constexpr (kScale != 0) r = product_c(kScale, r);
         return r;
     }
