@@ -641,19 +641,19 @@ template <unsigned kD> struct OctantEval {
 template <> struct Vec<Sin> : Elementary<Sin, ZV_WIDE_OCTANT, OctantEval<0>> {};
 template <> struct Vec<Cos> : Elementary<Cos, ZV_WIDE_OCTANT, OctantEval<2>> {};
 
-// mul_checked (product_loss) for positive mantissas, a normalized at word
-// length 1 or 2 and b at any word length up to 30: no shifted product reaches
-// +2^31, and the loss, the exact product less the shifted one, is never
-// negative; word lengths adding up to more than 31 saturate.
-template <int N> ZV_LANES Wn<N> mul_positive(Wn<N> a, Wn<N> b) {
+// mul_checked (product_loss) of a = {am, ia} and b for positive mantissas,
+// a normalized at word length 1 or 2 and b at any word length up to 30, with
+// the error set err: no shifted product reaches +2^31, and the loss, the exact
+// product less the shifted one, is never negative; word lengths adding up to
+// more than 31 saturate.
+template <int N> ZV_LANES Wn<N> mul_positive(Wn<N> am, Wn<N> ia, Wn<N> b, Wn<N> err) {
     using W = Wn<N>;
-    W ia = iwl_of(a), ib = iwl_of(b), s = ia + ib;
-    W q = sllv(mulu(srlv32(a, ib), srlv32(b, ia)), s);
+    W ib = iwl_of(b), s = ia + ib;
+    W q = sllv(mulu(srlv32(am, ib), srlv32(b, ia)), s);
     W m = srli<31>(q);
-    W loss = mulu(a, b) - andnot(splat<N>(0x7fffffff), q);
+    W loss = mulu(am, b) - andnot(splat<N>(0x7fffffff), q);
     W sh = norm_shift(m, s);
     W lost = gt(loss, srlv(splat<N>(int64_t(1) << 53), sh)) & splat<N>(int64_t(kUnderflow) << 48);
-    W err = err_of(a) | err_of(b);
     W r = sllv(m, sh) | slli<32>(s - sh) | err | lost;
     return sel(gt(s, splat<N>(31)), splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
 }
@@ -697,13 +697,13 @@ template <int N> ZV_LANES Wn<N> exp8(Wn<N> v, Wn<N> &ok) {
     }
     W g = srlv32(sum, splat<N>(30)) & rise;
     ks = ks + g;
-    sum = sllv32(sum, one - g) & m32;
+    sum = sllv32(sum, one - g) & m32;                      // S > 0 at word length ks
     // k = 20 and the series below 1 (1 at word length ks): taken as 1
-    W k20 = spread(eq(k & m32, splat<N>(20)) & gt32(srlv32(splat<N>(kOne.mant), ks - one), sum));
+    W k20 = eq(k & m32, splat<N>(20)) & gt(srlv(splat<N>(kOne.mant), ks - one), sum);
     W err = err_of(v);
-    W one_rec = splat<N>(int64_t(uint32_t(kOne.mant)) | int64_t(1) << 32);
-    W series = sel(k20, one_rec, sum | slli<32>(ks)) | err;
-    W r = sel(eq(f & m32, splat<N>(0)), e | err, mul_positive(series, e));
+    static_assert(exp_int_pow[1].err == 0 && exp_int_pow[41].err == 0);
+    W prod = mul_positive(sel(k20, splat<N>(kOne.mant), sum), sel(k20, one, ks), e, err);
+    W r = sel(eq(f & m32, splat<N>(0)), e | err, prod);
     r = sel(over, splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
     return sel(under, splat<N>(int64_t(kUnderflow) << 48) | err, r);
 }
