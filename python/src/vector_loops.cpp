@@ -15,6 +15,14 @@
 // estimate, one off at most, made exact by its remainder. Nothing else is
 // rounded or approximated, so they return the scalar functions' bits for every
 // record, including word lengths above 31 and any error set.
+//
+// Those of sin, cos, exp, log2, log and log10 are the fixed paths of
+// src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
+// for cores that speculate) and the steps around them, step for step, on 8 or
+// 16 records, with every answer the exported function gives from those steps
+// alone (0, 1, exp's table ends); each lane outside them (raw records, the
+// general compositions: |x| > 2 pi for the octant, log2's x from 2^24 and 1 / x
+// from 2^24 on) is the exported function's answer, one call per lane.
 // python/tests/test_vector_loops.cpp and .ci/checks/80-vector-loops.sh hold
 // them to the exported functions on random and edge records and on the golden
 // vectors.
