@@ -16,7 +16,7 @@
 // rounded or approximated, so they return the scalar functions' bits for every
 // record, including word lengths above 31 and any error set.
 //
-// Those of sin, cos, exp, log2, log and log10 are the fixed paths of
+// Those of sin, cos, exp, log2, log, log10, sinh and cosh are the fixed paths of
 // src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
 // for cores that speculate) and the steps around them, step for step, on 8 or
 // 16 records, with every answer the exported function gives from those steps
@@ -719,6 +719,46 @@ struct ExpEval {
     template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) { return exp8(v, ok); }
 };
 template <> struct Vec<Exp> : Elementary<Exp, ZV_WIDE_EXP, ExpEval> {};
+
+// addsub (kernels.h) on whole records: word length r = max + 1, both
+// mantissas shifted right to it, the sum normalized; r > 31 saturates.
+template <bool kSub, int N> ZV_LANES Wn<N> addsub_w(Wn<N> a, Wn<N> b) {
+    using W = Wn<N>;
+    W ia = iwl_of(a), ib = iwl_of(b), err = err_of(a) | err_of(b);
+    W r = sel(gt(ia, ib), ia, ib) + splat<N>(1);
+    W x = srav32(a, r - ia), y = srav32(b, r - ib);
+    W s = kSub ? sub32(x, y) : add32(x, y);
+    W sh = norm_shift(s, r);
+    W res = (sllv32(s, sh) & lo32<N>()) | slli<32>(r - sh) | err;
+    return sel(gt(r, splat<N>(31)), splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, res);
+}
+
+// zelo_sinh and zelo_cosh (hyperbolic.cpp): (e^x -/+ e^-x) times 1/2, e^-x the
+// exponential of -x at its true magnitude; the product with kHalf (word
+// length 0) is the sum's mantissa times 2^30 >> iwl, shifted back, normalized.
+template <bool kSub> struct HyperbolicEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
+        using W = Wn<N>;
+        W iwl = iwl_of(v), err = err_of(v);
+        W is_min = eq(v & lo32<N>(), splat<N>(0x80000000));
+        // -x: the mantissa's negation, or abs() of -2^31: 2^30 one word length up below 31
+        W negated = (sub32(splat<N>(0), v) & lo32<N>()) | slli<32>(iwl) | err;
+        W of_min = sel(gt(splat<N>(31), iwl), splat<N>(kOne.mant) | slli<32>(iwl + splat<N>(1)),
+                       splat<N>(kMantMax) | slli<32>(iwl)) | err;
+        W ok_n;
+        W em = exp8(sel(is_min, of_min, negated), ok_n);
+        W ep = exp8(v, ok);
+        ok = ok & ok_n;
+        W s = addsub_w<kSub>(ep, em);
+        W si = iwl_of(s);
+        W m = srli<31>(sllv(muls(s, srlv32(splat<N>(kHalf.mant), si)), si));
+        W sh = norm_shift(m, si);
+        return (sllv32(m, sh) & lo32<N>()) | slli<32>(si - sh) | err_of(s);
+    }
+};
+static_assert(kHalf.iwl == 0);
+template <> struct Vec<Sinh> : Elementary<Sinh, ZV_WIDE_EXP, HyperbolicEval<true>> {};
+template <> struct Vec<Cosh> : Elementary<Cosh, ZV_WIDE_EXP, HyperbolicEval<false>> {};
 
 // log2_eval (explog/log2.h) with log2_series_fixed: for x > 1 log2_scaled of
 // x, for 1/2 <= x < 1 the series of x, below 1/2 -log2_scaled of the quotient
