@@ -16,7 +16,7 @@
 // rounded or approximated, so they return the scalar functions' bits for every
 // record, including word lengths above 31 and any error set.
 //
-// Those of sin, cos, exp, log2, log, log10, sinh and cosh are the fixed paths of
+// Those of sin, cos, exp, log2, log, log10, sinh, cosh and tanh are the fixed paths of
 // src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
 // for cores that speculate) and the steps around them, step for step, on 8 or
 // 16 records, with every answer the exported function gives from those steps
@@ -337,11 +337,11 @@ ZV_TARGET inline __m256i saturate4(__m256i neg, __m256i err, unsigned bits) {
     return _mm256_or_si256(_mm256_or_si256(m, err), _mm256_set1_epi64x(int64_t(31u | bits << 16) << 32));
 }
 
-// quotient_loss and div_checked on four whole records, every step of
-// kernels.h on 64-bit lanes; the answers that end it early (x / 0, a divisor
-// or dividend that vanished in alignment, word lengths beyond 31) are blended
-// in afterwards, the earliest last.
-ZV_TARGET inline __m256i div4(__m256i a, __m256i b) {
+// quotient_loss and div_checked (kCheck) or quotient on four whole records,
+// every step of kernels.h on 64-bit lanes; the answers that end it early (x /
+// 0, a divisor or dividend that vanished in alignment, word lengths beyond 31)
+// are blended in afterwards, the earliest last.
+template <bool kCheck = true> ZV_TARGET inline __m256i div4(__m256i a, __m256i b) {
     __m256i lo32 = _mm256_set1_epi64x(0xffffffff), low16 = _mm256_set1_epi64x(0xffff);
     __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1), k31 = _mm256_set1_epi64x(31);
     __m256i ia = _mm256_and_si256(_mm256_srli_epi64(a, 32), low16);
@@ -376,7 +376,7 @@ ZV_TARGET inline __m256i div4(__m256i a, __m256i b) {
     __m256i sh = norm_shift8(q, r);
     __m256i mant = _mm256_sllv_epi32(q, sh);
     mant = _mm256_and_si256(_mm256_sub_epi32(_mm256_xor_si256(mant, neg_q), neg_q), lo32);
-    __m256i under = _mm256_set1_epi64x(int64_t(kUnderflow) << 48);
+    __m256i under = _mm256_set1_epi64x(kCheck ? int64_t(kUnderflow) << 48 : 0);
     __m256i res = _mm256_or_si256(_mm256_or_si256(mant, _mm256_slli_epi64(_mm256_sub_epi64(r, sh), 32)),
                                   _mm256_or_si256(err, _mm256_and_si256(lost, under)));
     // the early answers, the latest step first
@@ -654,14 +654,14 @@ template <> struct Vec<Cos> : Elementary<Cos, ZV_WIDE_OCTANT, OctantEval<2>> {};
 // the error set err: no shifted product reaches +2^31, and the loss, the exact
 // product less the shifted one, is never negative; word lengths adding up to
 // more than 31 saturate.
-template <int N> ZV_LANES Wn<N> mul_positive(Wn<N> am, Wn<N> ia, Wn<N> b, Wn<N> err) {
+template <bool kCheck, int N> ZV_LANES Wn<N> mul_positive(Wn<N> am, Wn<N> ia, Wn<N> b, Wn<N> err) {
     using W = Wn<N>;
     W ib = iwl_of(b), s = ia + ib;
     W q = sllv(mulu(srlv32(am, ib), srlv32(b, ia)), s);
     W m = srli<31>(q);
     W loss = mulu(am, b) - andnot(splat<N>(0x7fffffff), q);
     W sh = norm_shift(m, s);
-    W lost = gt(loss, srlv(splat<N>(int64_t(1) << 53), sh)) & splat<N>(int64_t(kUnderflow) << 48);
+    W lost = gt(loss, srlv(splat<N>(int64_t(1) << 53), sh)) & splat<N>(kCheck ? int64_t(kUnderflow) << 48 : 0);
     W r = sllv(m, sh) | slli<32>(s - sh) | err | lost;
     return sel(gt(s, splat<N>(31)), splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
 }
@@ -676,7 +676,7 @@ template <int N> ZV_LANES Wn<N> mul_positive(Wn<N> am, Wn<N> ia, Wn<N> b, Wn<N> 
 // sums rise (f > 0: g is 0 or 1) and 0 where they stay below one (f < 0); the
 // next sum aligns s >> g and the term >> (ks + g), which is what both settle
 // functions' normalized sums give.
-template <int N> ZV_LANES Wn<N> exp8(Wn<N> v, Wn<N> &ok) {
+template <bool kCheck, int N> ZV_LANES Wn<N> exp8(Wn<N> v, Wn<N> &ok) {
     using W = Wn<N>;
     const W m32 = lo32<N>(), one = splat<N>(1), k31 = splat<N>(31);
     W ai = iwl_of(v);
@@ -710,13 +710,13 @@ template <int N> ZV_LANES Wn<N> exp8(Wn<N> v, Wn<N> &ok) {
     W k20 = eq(k & m32, splat<N>(20)) & gt(srlv(splat<N>(kOne.mant), ks - one), sum);
     W err = err_of(v);
     static_assert(exp_int_pow[1].err == 0 && exp_int_pow[41].err == 0);
-    W prod = mul_positive(sel(k20, splat<N>(kOne.mant), sum), sel(k20, one, ks), e, err);
+    W prod = mul_positive<kCheck>(sel(k20, splat<N>(kOne.mant), sum), sel(k20, one, ks), e, err);
     W r = sel(eq(f & m32, splat<N>(0)), e | err, prod);
     r = sel(over, splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, r);
     return sel(under, splat<N>(int64_t(kUnderflow) << 48) | err, r);
 }
 struct ExpEval {
-    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) { return exp8(v, ok); }
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) { return exp8<true>(v, ok); }
 };
 template <> struct Vec<Exp> : Elementary<Exp, ZV_WIDE_EXP, ExpEval> {};
 
@@ -733,21 +733,26 @@ template <bool kSub, int N> ZV_LANES Wn<N> addsub_w(Wn<N> a, Wn<N> b) {
     return sel(gt(r, splat<N>(31)), splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kOverflow) << 16) << 32) | err, res);
 }
 
-// zelo_sinh and zelo_cosh (hyperbolic.cpp): (e^x -/+ e^-x) times 1/2, e^-x the
-// exponential of -x at its true magnitude; the product with kHalf (word
-// length 0) is the sum's mantissa times 2^30 >> iwl, shifted back, normalized.
+// -x at its true magnitude (exp_neg, hyperbolic.cpp): the mantissa's
+// negation, or abs() of -2^31: 2^30 one word length up below 31
+template <int N> ZV_LANES Wn<N> neg_magnitude(Wn<N> v) {
+    using W = Wn<N>;
+    W iwl = iwl_of(v), err = err_of(v);
+    W negated = (sub32(splat<N>(0), v) & lo32<N>()) | slli<32>(iwl) | err;
+    W of_min = sel(gt(splat<N>(31), iwl), splat<N>(kOne.mant) | slli<32>(iwl + splat<N>(1)),
+                   splat<N>(kMantMax) | slli<32>(iwl)) | err;
+    return sel(eq(v & lo32<N>(), splat<N>(0x80000000)), of_min, negated);
+}
+
+// zelo_sinh and zelo_cosh (hyperbolic.cpp): (e^x -/+ e^-x) times 1/2; the
+// product with kHalf (word length 0) is the sum's mantissa times 2^30 >> iwl,
+// shifted back, normalized.
 template <bool kSub> struct HyperbolicEval {
     template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
         using W = Wn<N>;
-        W iwl = iwl_of(v), err = err_of(v);
-        W is_min = eq(v & lo32<N>(), splat<N>(0x80000000));
-        // -x: the mantissa's negation, or abs() of -2^31: 2^30 one word length up below 31
-        W negated = (sub32(splat<N>(0), v) & lo32<N>()) | slli<32>(iwl) | err;
-        W of_min = sel(gt(splat<N>(31), iwl), splat<N>(kOne.mant) | slli<32>(iwl + splat<N>(1)),
-                       splat<N>(kMantMax) | slli<32>(iwl)) | err;
         W ok_n;
-        W em = exp8(sel(is_min, of_min, negated), ok_n);
-        W ep = exp8(v, ok);
+        W em = exp8<true>(neg_magnitude(v), ok_n);
+        W ep = exp8<true>(v, ok);
         ok = ok & ok_n;
         W s = addsub_w<kSub>(ep, em);
         W si = iwl_of(s);
@@ -759,6 +764,21 @@ template <bool kSub> struct HyperbolicEval {
 static_assert(kHalf.iwl == 0);
 template <> struct Vec<Sinh> : Elementary<Sinh, ZV_WIDE_EXP, HyperbolicEval<true>> {};
 template <> struct Vec<Cosh> : Elementary<Cosh, ZV_WIDE_EXP, HyperbolicEval<false>> {};
+
+// zelo_tanh: (e^x - e^-x) / (e^x + e^-x), the exponentials' products and the
+// quotient unchecked (the quotient cancels their loss).
+struct TanhEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
+        Wn<N> ok_n;
+        Wn<N> em = exp8<false>(neg_magnitude(v), ok_n);
+        Wn<N> ep = exp8<false>(v, ok);
+        ok = ok & ok_n;
+        Wn<N> num = addsub_w<true>(ep, em), den = addsub_w<false>(ep, em), r;
+        for (int k = 0; k < N; ++k) r.v[k] = div4<false>(num.v[k], den.v[k]);
+        return r;
+    }
+};
+template <> struct Vec<Tanh> : Elementary<Tanh, ZV_WIDE_EXP, TanhEval> {};
 
 // log2_eval (explog/log2.h) with log2_series_fixed: for x > 1 log2_scaled of
 // x, for 1/2 <= x < 1 the series of x, below 1/2 -log2_scaled of the quotient
