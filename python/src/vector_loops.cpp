@@ -16,8 +16,8 @@
 // rounded or approximated, so they return the scalar functions' bits for every
 // record, including word lengths above 31 and any error set.
 //
-// Those of sin, cos, exp, log2, log, log10, sinh, cosh and tanh are the fixed paths of
-// src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
+// Those of sin, cos, tan, exp, log2, log, log10, sinh, cosh and tanh are the fixed
+// paths of src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
 // for cores that speculate) and the steps around them, step for step, on 8 or
 // 16 records, with every answer the exported function gives from those steps
 // alone (0, 1, exp's table ends); each lane outside them (raw records, the
@@ -31,6 +31,7 @@
 #include <zelo.h>
 
 #include "circular/octant.h"
+#include "circular/tan.h"
 #include "core/kernels.h"
 #include "explog/exp.h"
 #include "explog/log2.h"
@@ -528,8 +529,8 @@ template <int N> ZV_LANES Wn<N> low_sign(Wn<N> x) { ZV_EACH(Wn<N>, low_sign64(x.
 template <int K, int N> ZV_LANES Wn<N> srai32(Wn<N> x) { ZV_EACH(Wn<N>, _mm256_srai_epi32(x.v[k], K)); }
 // a condition on the low words (a 32-bit mask there) over the whole lanes
 template <int N> ZV_LANES Wn<N> spread(Wn<N> m) { ZV_EACH(Wn<N>, _mm256_shuffle_epi32(m.v[k], _MM_SHUFFLE(2, 2, 0, 0))); }
-template <int N> ZV_LANES Wn<N> gather(const zelo_t *table, Wn<N> index) {
-    ZV_EACH(Wn<N>, _mm256_i64gather_epi64(reinterpret_cast<const long long *>(table), index.v[k], 8));
+template <int N> ZV_LANES Wn<N> gather(const void *table, Wn<N> index) {   // 8-byte entries
+    ZV_EACH(Wn<N>, _mm256_i64gather_epi64(static_cast<const long long *>(table), index.v[k], 8));
 }
 template <int N> ZV_LANES Wn<N> norm_shift(Wn<N> mant, Wn<N> iwl) { ZV_EACH(Wn<N>, norm_shift8(mant.v[k], iwl.v[k])); }
 template <int N> ZV_LANES Wn<N> clz(Wn<N> x) { ZV_EACH(Wn<N>, clz32x8(x.v[k])); }   // x != 0
@@ -577,11 +578,35 @@ template <int N> ZV_LANES Wn<N> udiv_small(Wn<N> num, Wn<N> n, WDn<N> dd, Wn<N> 
     return q + gt(splat<N>(0), n - mulu(q, d));
 }
 
-// octant_fixed (circular/octant.h) with circ_kernel_read; d = 0 (sine) or 2
-// (cosine). ok: circ_unreduced.
-template <unsigned kD, int N> ZV_LANES Wn<N> octant8(Wn<N> v, Wn<N> &ok) {
+// circ_kernel_read (circular/octant.h), the row of circ_kernel_table chosen by
+// sine (cosine 0, sine 1), for f = fm at word length fw and its powers z, z^2.
+template <int N> ZV_LANES Wn<N> circ_kernel8(Wn<N> sine, Wn<N> fm, Wn<N> fw, Wn<N> z, Wn<N> z2) {
     using W = Wn<N>;
     using WD = WDn<N>;
+    constexpr CircKernelRow kc = circ_kernel_table[0], ks = circ_kernel_table[1];
+#define ZV_ROW(field) sel(sine, splat<N>(int64_t(ks.field)), splat<N>(int64_t(kc.field)))
+    static_assert(kc.c2h > 0 && ks.c2h > 0 && kc.psh <= 32 && ks.psh <= 32);
+    constexpr int kT2 = (31 - 1) + int(SineKernel::c0.k + 1u - 1u);
+    // c2 z^2 (not negative) and c1 z (not positive, shifted by 32 at most)
+    W t2 = srli<kT2>(mulu(ZV_ROW(c2h), z2));
+    W t1 = srlv(muls(ZV_ROW(c1h), srlv(z, ZV_ROW(zsh))), ZV_ROW(psh));
+    W num = (ZV_ROW(c0h) + t1 + t2) & lo32<N>();
+    W q = slli<1>(ZV_ROW(qh) + srlv(z, ZV_ROW(qsh)));
+    W nsh = ZV_ROW(nsh);
+    // q 2^-nsh as a double: the power's exponent field is 1023 - nsh
+    WD dq = to_double(q) * as_double(slli<52>(splat<N>(1023) - nsh));
+    W qt = sllv(udiv_small(num, sllv(num, nsh), dq, q), ZV_ROW(rsh));
+#undef ZV_ROW
+    // circ_times_f: f times the quotient, at word length fw + 1, normalized to 1
+    W kf = sllv(srlv(mulu(srli<1>(fm), srlv(qt, fw)), splat<N>(30) - fw), fw);
+    return sel(sine, kf, qt);
+}
+
+// octant_fixed (circular/octant.h) with circ_kernel_read; d = 0 (sine) or 2
+// (cosine). ok: circ_unreduced. With kBoth also sin(|x| + (d + 2) pi/4) in c,
+// from the octant's other kernel.
+template <unsigned kD, bool kBoth = false, int N> ZV_LANES Wn<N> octant8(Wn<N> v, Wn<N> &ok, Wn<N> *c = nullptr) {
+    using W = Wn<N>;
     const W m32 = lo32<N>(), one = splat<N>(1), k30 = splat<N>(30), k31 = splat<N>(31);
     W ai = iwl_of(v);
     W am = abs32(v) & m32;
@@ -605,31 +630,22 @@ template <unsigned kD, int N> ZV_LANES Wn<N> octant8(Wn<N> v, Wn<N> &ok) {
     W z = sllv(srlv(mulu(xz, xz), k31 - fw2), fw2 - one);
     W zh = srli<1>(z);
     W z2 = slli<1>(srli<29>(mulu(zh, zh)));
-    // the octant's kernel: its row of circ_kernel_table (cosine 0, sine 1)
+    // the octant's kernel (octants 0, 3, 4, 7 take the sine kernel)
     W m = (n + splat<N>(kD)) & splat<N>(7);
     W sine = eq(srlv(splat<N>(0x99), m) & one, one);
-    constexpr CircKernelRow kc = circ_kernel_table[0], ks = circ_kernel_table[1];
-#define ZV_ROW(field) sel(sine, splat<N>(int64_t(ks.field)), splat<N>(int64_t(kc.field)))
-    static_assert(kc.c2h > 0 && ks.c2h > 0 && kc.psh <= 32 && ks.psh <= 32);
-    constexpr int kT2 = (31 - 1) + int(SineKernel::c0.k + 1u - 1u);
-    // c2 z^2 (not negative) and c1 z (not positive, shifted by 32 at most)
-    W t2 = srli<kT2>(mulu(ZV_ROW(c2h), z2));
-    W t1 = srlv(muls(ZV_ROW(c1h), srlv(z, ZV_ROW(zsh))), ZV_ROW(psh));
-    W num = (ZV_ROW(c0h) + t1 + t2) & m32;
-    W q = slli<1>(ZV_ROW(qh) + srlv(z, ZV_ROW(qsh)));
-    W nsh = ZV_ROW(nsh);
-    // q 2^-nsh as a double: the power's exponent field is 1023 - nsh
-    WD dq = to_double(q) * as_double(slli<52>(splat<N>(1023) - nsh));
-    W qt = sllv(udiv_small(num, sllv(num, nsh), dq, q), ZV_ROW(rsh));
-#undef ZV_ROW
-    // circ_times_f: f times the quotient, at word length fw + 1, normalized to 1
-    W kf = sllv(srlv(mulu(srli<1>(fm), srlv(qt, fw)), k30 - fw), fw);
-    W k = sel(sine, kf, qt);
+    W k = circ_kernel8(sine, fm, fw, z, z2);
     // the sign: octants 4 ... 7, and a negative angle's sine
     W neg = gt(m, splat<N>(3));
     if constexpr (kD == 0) neg = neg ^ low_sign(v);
     k = ((k ^ neg) - neg) & m32;
-    return k | err_of(v) | splat<N>(int64_t(1) << 32);
+    W wl1 = err_of(v) | splat<N>(int64_t(1) << 32);
+    if constexpr (kBoth) {
+        // octant m + 2: the other kernel, negative in octants 4 ... 7
+        W k2 = circ_kernel8(sine ^ splat<N>(-1), fm, fw, z, z2);
+        W neg2 = gt((m + splat<N>(2)) & splat<N>(7), splat<N>(3));
+        *c = (((k2 ^ neg2) - neg2) & m32) | wl1;
+    }
+    return k | wl1;
 }
 
 // The vector form of an elementary function over 4 N records: its evaluation
@@ -648,6 +664,40 @@ template <unsigned kD> struct OctantEval {
 };
 template <> struct Vec<Sin> : Elementary<Sin, ZV_WIDE_OCTANT, OctantEval<0>> {};
 template <> struct Vec<Cos> : Elementary<Cos, ZV_WIDE_OCTANT, OctantEval<2>> {};
+
+// zelo_tan (tan.cpp) where the octant took its fixed path: the pole (c = 0),
+// UNDERFLOW near it (tan_near_pole of an unreduced angle: |c| 2 against
+// tan_pole_bounds by the angle's word length) and tan_quotient_fixed, the
+// record quotient of s and c at word length 1; ok also needs
+// tan_quotient_fixed_applies. That quotient (quotient_loss's steps): no
+// alignment, word length r = 1 where |c| >= 1 (bit 30), else 1 + clz(|c|),
+// at most 31 as |c| >= 2; |s| < 2^31 keeps q below 2^31.
+struct TanEval {
+    template <int N> ZV_LANES static Wn<N> eval(Wn<N> v, Wn<N> &ok) {
+        using W = Wn<N>;
+        W c;
+        W s = octant8<0, true>(v, ok, &c);
+        W m32 = lo32<N>(), err = err_of(v);
+        W cm = c & m32, cmag = abs32(c) & m32;
+        // |s| < 2^31 and 2 <= |c| < 2^31
+        W off = eq(s & m32, splat<N>(0x80000000)) | eq(cmag, splat<N>(0x80000000)) | eq(cmag, splat<N>(1));
+        W pole = eq(cm, splat<N>(0));
+        ok = andnot(andnot(pole, off), ok);
+        W iwl = iwl_of(v);
+        W bound = gather(tan_pole_bounds.v + 9,
+                         sel(gt(iwl, splat<N>(20)), splat<N>(20), iwl));
+        W near = gt(bound, slli<1>(cmag)) & splat<N>(int64_t(kUnderflow) << 48);
+        W sa = abs32(s) & m32;
+        W r1 = splat<N>(1) + andnot(gt(cmag, splat<N>(0x3fffffff)), clz(cmag | splat<N>(1)) & m32);
+        W up = splat<N>(31) - r1;
+        W q = udiv_small(sa, sllv(sa, up), to_double(cmag) * as_double(slli<52>(splat<N>(1023) - up)), cmag);
+        W sh = norm_shift(q, r1);
+        W neg = low_sign(s ^ c);
+        W r = (((sllv(q, sh) ^ neg) - neg) & m32) | slli<32>(r1 - sh) | err;
+        return sel(pole, splat<N>(int64_t(kMantMax) | int64_t(31u | unsigned(kDomain) << 16) << 32) | err, r | near);
+    }
+};
+template <> struct Vec<Tan> : Elementary<Tan, ZV_WIDE_OCTANT, TanEval> {};
 
 // mul_checked (product_loss) of a = {am, ia} and b for positive mantissas,
 // a normalized at word length 1 or 2 and b at any word length up to 30, with
