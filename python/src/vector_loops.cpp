@@ -1,11 +1,12 @@
 // The ufunc inner loops of vector_loops.h.
 //
 // Every function has an element form, which runs the tails, the strided
-// operands and the machines without a vector path: for the functions with a
-// vector form, the scalar kernel the exported function is made of, inlined
+// operands and the machines without a vector path: for the core functions with
+// a vector form, the scalar kernel the exported function is made of, inlined
 // from src/ (ceil and round: the exported function, their kernel is local to
-// rounding.cpp); for the others the exported function itself (inlining their
-// kernels measured 0 to 11 % slower per element than the call on x86-64).
+// rounding.cpp); for the others, the elementary functions among them, the
+// exported function itself (inlining their kernels measured 0 to 11 % slower
+// per element than the call on x86-64).
 //
 // The vector forms (AVX2, four or eight records at a time) are the same integer
 // steps as the scalar kernels of src/core/kernels.h and src/core/rounding.cpp,
@@ -16,13 +17,14 @@
 // rounded or approximated, so they return the scalar functions' bits for every
 // record, including word lengths above 31 and any error set.
 //
-// Those of sin, cos, tan, exp, log2, log, log10, sinh, cosh and tanh are the fixed
-// paths of src/circular/octant.h, src/explog/exp.h and src/explog/log2.h (in their form
-// for cores that speculate) and the steps around them, step for step, on 8 or
-// 16 records, with every answer the exported function gives from those steps
-// alone (0, 1, exp's table ends); each lane outside them (raw records, the
-// general compositions: |x| > 2 pi for the octant, log2's x from 2^24 and 1 / x
-// from 2^24 on) is the exported function's answer, one call per lane.
+// Those of sin, cos, tan, exp, log2, log, log10, sinh, cosh and tanh are the
+// fixed paths of src/circular/octant.h, src/explog/exp.h and src/explog/log2.h
+// (in their form for cores that speculate) and the steps around them, step for
+// step, on 8 or 16 records, with every answer the exported function gives from
+// those steps alone (0, 1, exp's table ends, tan's pole); a lane outside them
+// (a raw record, or one that takes a general composition: |x| > 2 pi for the
+// octant, log2's reduced argument from 2^24 on, tan's cosine below 2 units) is
+// the exported function's answer, one call per lane.
 // python/tests/test_vector_loops.cpp and .ci/checks/80-vector-loops.sh hold
 // them to the exported functions on random and edge records and on the golden
 // vectors.
@@ -485,9 +487,11 @@ ZV_UN(Round, round)
 // code's ranges keep that below 2^31 (those the fixed path states), else
 // masked to their low word.
 //
-// Eight records as two vectors of four, every operation applied to both in
-// turn: a fixed path is a long chain of dependent steps, and interleaved, the
-// two chains overlap in the core's window (one after the other, they did not).
+// N vectors of four records, every operation applied to each in turn: a fixed
+// path is a long chain of dependent steps, and interleaved, the N chains
+// overlap in the core's window (one after the other, they did not: two
+// interleaved took about 20 % less time than one for sin, four about 45 %
+// less for log2).
 template <int N> struct Wn {
     __m256i v[N];
 };
