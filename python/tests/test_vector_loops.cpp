@@ -88,9 +88,11 @@ constexpr int32_t kEdges[] = {0, 1, -1, 2, -2, INT32_MIN, INT32_MIN + 1, INT32_M
                               0x40000000, -0x40000000, 0x3fffffff, -0x3fffffff, 0x20000000, -0x40000001};
 
 // Values at which a fixed path's predicate or its range changes: 2 pi (the
-// octant's unreduced angles), 20 and 21 (exp's table), 1, 1/2, 1/4 and 2^24,
-// 2^25 (log2's ranges and its reduction by the word length).
-constexpr double kBounds[] = {6.283185307179586, 20.0, 21.0, 1.0, 0.5, 0.25, 16777216.0, 33554432.0};
+// octant's unreduced angles), pi/2 and 3 pi/2 (tan's poles), 20 and 21 (exp's
+// table), 1, 1/2, 1/4, 2^24, 2^25 and 2^-24, 2^-25 (log2's ranges and its
+// reduction by the word length, of x or of 1 / x).
+constexpr double kBounds[] = {6.283185307179586, 1.5707963267948966, 4.71238898038469, 20.0, 21.0, 1.0,
+                              0.5, 0.25, 16777216.0, 33554432.0, 0x1p-24, 0x1p-25};
 
 zelo_t draw(SplitMix64 &g) {
     uint64_t u = g.next(), v = g.next();
