@@ -1957,7 +1957,8 @@ int main(int argc, char **argv) {
     // The wall time of the plan's runs, summed over interruptions and
     // resumptions, for the note on regenerating.
     std::string how = total.runs == 0 ? std::string("every shard came from runs of other plans")
-                                      : "about " + g(total.elapsed / 60, 3) + " minutes of wall time" +
+                                      : "about " + g(total.elapsed / 60, 3) +
+                                            (g(total.elapsed / 60, 3) == "1" ? " minute" : " minutes") + " of wall time" +
                                             (total.runs > 1 ? " in " + std::to_string(total.runs) + " runs" : "") +
                                             " on " + threads_text(total.lo, total.hi) +
                                             (total.records < plan.total ? ", besides shards from other runs" : "");
