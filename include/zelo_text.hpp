@@ -436,7 +436,7 @@ inline const char *scan_record_form(const char *first, const char *last, zelo_t 
     return p;
 }
 
-/* A format specification as std::format reads one for a floating-point value,
+/* A format field as std::format reads one for a floating-point value,
  * [[fill]align][sign][0][width][.precision][type], with three types of this
  * library beside the standard ones:
  *   (none)  the short value, or with a precision the general form ('g')
@@ -449,7 +449,7 @@ inline const char *scan_record_form(const char *first, const char *last, zelo_t 
  * zeros after the sign when no alignment is given; the default alignment is
  * right. Widths and precisions from arguments ({:{}}), '#' and 'L' are not
  * accepted. */
-struct spec {
+struct field_format {
     char fill[4] = {' ', 0, 0, 0};
     unsigned fill_len = 1;
     char align = 0;     // '<', '>', '^'; 0: right, and '0' may pad
@@ -482,10 +482,10 @@ constexpr bool read_count(It &it, It end, int &n) {
     return true;
 }
 
-/* Reads a specification up to the closing brace; the message of the first
+/* Reads a format field up to the closing brace; the message of the first
  * thing it cannot take, or null. */
 template <class It>
-constexpr const char *parse_spec(It &it, It end, spec &s) {
+constexpr const char *parse_field_format(It &it, It end, field_format &s) {
     if (it == end || *it == '}') return nullptr;
     const unsigned n = utf8_length(*it);
     if (end - it > static_cast<long>(n) && is_align(it[n]) && *it != '{' && *it != '}') {
@@ -561,9 +561,9 @@ inline std::string double_text(number x, char type, int precision, bool hex_pref
     return out;
 }
 
-/* The whole field a specification asks for: the value's text, its sign, then
+/* The whole text a format field asks for: the value's text, its sign, then
  * zeros or the fill up to the width. */
-inline std::string formatted(number x, const spec &s) {
+inline std::string formatted(number x, const field_format &s) {
     std::string v;
     switch (s.type) {
     case 0: v = s.precision < 0 ? to_short_string(x) : double_text(x, 'g', s.precision, false); break;
@@ -682,19 +682,19 @@ inline std::istream &operator>>(std::istream &is, number &x) {
 } // namespace zelo
 
 #if defined(__cpp_lib_format) && __cpp_lib_format >= 201907L
-/* std::format("{}", x): the specification zelo::cxx_detail::spec describes
+/* std::format("{}", x): the format field zelo::cxx_detail::field_format describes
  * ("{:>12.3f}", "{:+e}", "{:r}", ...). */
 template <>
 struct std::formatter<zelo::number, char> {
-    zelo::cxx_detail::spec spec;
+    zelo::cxx_detail::field_format field;
     constexpr std::format_parse_context::iterator parse(std::format_parse_context &ctx) {
         auto it = ctx.begin();
-        if (const char *bad = zelo::cxx_detail::parse_spec(it, ctx.end(), spec)) throw std::format_error(bad);
+        if (const char *bad = zelo::cxx_detail::parse_field_format(it, ctx.end(), field)) throw std::format_error(bad);
         return it;
     }
     template <class Context>
     typename Context::iterator format(zelo::number x, Context &ctx) const {
-        const std::string s = zelo::cxx_detail::formatted(x, spec);
+        const std::string s = zelo::cxx_detail::formatted(x, field);
         return std::copy(s.begin(), s.end(), ctx.out());
     }
 };

@@ -1,4 +1,4 @@
-// The format specifications of zelo::number, shared by the fmt::formatter
+// The format fields of zelo::number, shared by the fmt::formatter
 // test (test_fmt.cpp) and the std::formatter one (test_text.cpp, where the
 // standard library has <format>): one table, worked by hand from the records.
 #ifndef ZELO_TESTS_FORMAT_CASES_H
@@ -6,7 +6,7 @@
 
 #include "support.h"
 
-struct FormatCase { const char *spec; zelo_t r; const char *want; };
+struct FormatCase { const char *field; zelo_t r; const char *want; };
 
 // {:a} writes the prefix where the library writes one for a double: fmt does,
 // std::format does not. The including test defines HEX_PREFIX and HEX_PREFIX_UPPER.
@@ -50,7 +50,7 @@ inline const FormatCase kFormatCases[] = {
     {"[{}|{:d}]", R(0x30000000, 2), "[1.5|1.5]"},
 };
 
-// Specifications that are format errors.
+// Format fields that are format errors.
 inline const char *const kBadFormats[] = {
     "{:x}", "{:ss}", "{:e3}", "{:.3s}", "{:.3r}", "{:.3d}", "{:#f}", "{:Lf}", "{:{}}", "{:.}", "{:.f}",
     "{:99999999999}", "{:.{}f}", "{:<<<}", "{:%}", "{:c}",

@@ -1,4 +1,4 @@
-// fmt::formatter for zelo::number (zelo_fmt.hpp): the specifications of the
+// fmt::formatter for zelo::number (zelo_fmt.hpp): the format fields of the
 // shared table, the double types against fmt's own formatting of the exact
 // double, the record form read back by parse, and the refusals.
 #define HEX_PREFIX "0x"
@@ -19,19 +19,19 @@ using zelo::number;
 TEST(Fmt, Table) {
     for (const FormatCase &c : kFormatCases) {
         const number x = c.r;
-        EXPECT_EQ(fmt::format(fmt::runtime(c.spec), x, x), c.want) << c.spec << " " << to_string(c.r);
+        EXPECT_EQ(fmt::format(fmt::runtime(c.field), x, x), c.want) << c.field << " " << to_string(c.r);
     }
 }
 
 // Every record of word length 0 ... 31 is a double exactly: the standard types
 // give what fmt gives for that double.
 TEST(Fmt, DoubleTypesAgreeWithDouble) {
-    const char *specs[] = {"{:e}", "{:.3e}", "{:f}", "{:.10f}", "{:.0f}", "{:g}", "{:.15g}", "{:.3}", "{:a}",
+    const char *fields[] = {"{:e}", "{:.3e}", "{:f}", "{:.10f}", "{:.0f}", "{:g}", "{:.15g}", "{:.3}", "{:a}",
                            "{:.4a}", "{:E}", "{:G}", "{:A}", "{:+12.4f}", "{:*<14.2e}", "{:015.7g}", "{: .2f}"};
     Rng rng(31337);
     for (int i = 0; i < 20000; ++i) {
         const number x = rng.record();
-        for (const char *s : specs)
+        for (const char *s : fields)
             ASSERT_EQ(fmt::format(fmt::runtime(s), x), fmt::format(fmt::runtime(s), x.to_double()))
                 << s << " " << to_string(x.record());
     }

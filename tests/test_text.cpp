@@ -1,7 +1,7 @@
 // Text of the C++ layer: exact and short decimal strings pinned against a table
 // computed from exact rationals (text_cases.py), and parsing through the
 // nearest double and zelo_init_d; the record form read back; the format
-// specifications both formatters share; stream output.
+// format fields both formatters share; stream output.
 #define HEX_PREFIX ""
 #define HEX_PREFIX_UPPER ""
 #include "format_cases.h"
@@ -323,7 +323,7 @@ TEST(Text, StreamInput) {
     EXPECT_TRUE(c.record() == R(0x30000000, 2));
 }
 
-// The specification parser and the field it asks for, as both formatters
+// The format field parser and the field it asks for, as both formatters
 // run them, through a small driver of replacement fields (every build; the
 // strtod build takes printf's path for the double types).
 std::string format_with(const char *fs, number x) {
@@ -336,24 +336,24 @@ std::string format_with(const char *fs, number x) {
         }
         ++p;
         if (p != end && *p == ':') ++p;
-        zelo::cxx_detail::spec spec;
-        if (const char *bad = zelo::cxx_detail::parse_spec(p, end, spec)) throw std::runtime_error(bad);
+        zelo::cxx_detail::field_format field;
+        if (const char *bad = zelo::cxx_detail::parse_field_format(p, end, field)) throw std::runtime_error(bad);
         if (p == end || *p != '}') throw std::runtime_error("unterminated field");
         ++p;
-        out += zelo::cxx_detail::formatted(x, spec);
+        out += zelo::cxx_detail::formatted(x, field);
     }
     return out;
 }
 
 TEST(Text, FormatSpecifications) {
-    for (const FormatCase &c : kFormatCases) EXPECT_EQ(format_with(c.spec, c.r), c.want) << c.spec << " " << to_string(c.r);
+    for (const FormatCase &c : kFormatCases) EXPECT_EQ(format_with(c.field, c.r), c.want) << c.field << " " << to_string(c.r);
     for (const char *fs : kBadFormats) EXPECT_THROW((void)format_with(fs, number(1)), std::runtime_error) << fs;
     // the double types are printf's conversions of the exact double (std::format has no "0x")
-    const char *specs[] = {"e", ".3e", "f", ".10f", ".0f", "g", ".15g", "a", ".4a", "E", "G", "A"};
+    const char *fields[] = {"e", ".3e", "f", ".10f", ".0f", "g", ".15g", "a", ".4a", "E", "G", "A"};
     Rng rng(6502);
     for (int i = 0; i < 5000; ++i) {
         const zelo_t r = rng.record();
-        for (const char *sp : specs) {
+        for (const char *sp : fields) {
             const std::string conv = std::string("%") + sp, field = std::string("{:") + sp + "}";
             char b[128];
             std::snprintf(b, sizeof b, conv.c_str(), zelo_tod(r));
@@ -466,18 +466,18 @@ TEST(Text, ExactTextThroughTheDoubleLosesTheWordLength) {
 TEST(Text, StdFormat) {
     for (const FormatCase &c : kFormatCases) {
         const number x = c.r;
-        EXPECT_EQ(std::vformat(c.spec, std::make_format_args(x, x)), c.want) << c.spec;
+        EXPECT_EQ(std::vformat(c.field, std::make_format_args(x, x)), c.want) << c.field;
     }
     for (const char *fs : kBadFormats) {
         const number x = 1;
         EXPECT_THROW((void)std::vformat(fs, std::make_format_args(x)), std::format_error) << fs;
     }
-    const char *specs[] = {"{:e}", "{:.3f}", "{:g}", "{:a}", "{:+12.4f}", "{:*<14.2e}", "{:015.7g}"};
+    const char *fields[] = {"{:e}", "{:.3f}", "{:g}", "{:a}", "{:+12.4f}", "{:*<14.2e}", "{:015.7g}"};
     Rng rng(4004);
     for (int i = 0; i < 5000; ++i) {
         const number x = rng.record();
         const double d = x.to_double();
-        for (const char *s : specs)
+        for (const char *s : fields)
             ASSERT_EQ(std::vformat(s, std::make_format_args(x)), std::vformat(s, std::make_format_args(d))) << s;
     }
 }
