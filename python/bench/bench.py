@@ -18,31 +18,13 @@ import time
 import numpy as np
 
 import zelo
+from workload import NUMPY, float_inputs
 
 
 def inputs(name, n, rng):
-    """Arguments in the range a user would pass (the library's fast paths included)."""
-    u = rng.random(n)
-    if name in ("sin", "cos", "tan"):
-        x = u * 2 * np.pi
-    elif name in ("exp", "sinh", "cosh", "tanh"):
-        x = u * 20 - 10
-    elif name in ("asin", "acos"):
-        x = u * 2 - 1
-    elif name in ("log", "log2", "log10", "sqrt", "pow"):
-        x = u * 1000
-    else:
-        x = (u - 0.5) * 2000
-    return zelo.from_float(x), zelo.from_float(rng.random(n) * 4 - 2 if name != "pow" else rng.random(n) * 3)
-
-
-# numpy's float64 ufunc for each zelo function that has one
-FLOAT64 = {"add": np.add, "sub": np.subtract, "mul": np.multiply, "div": np.divide,
-           "neg": np.negative, "abs": np.absolute, "floor": np.floor, "ceil": np.ceil,
-           "round": np.rint, "sqrt": np.sqrt, "sin": np.sin, "cos": np.cos, "tan": np.tan,
-           "atan": np.arctan, "asin": np.arcsin, "acos": np.arccos, "exp": np.exp,
-           "log2": np.log2, "log": np.log, "log10": np.log10, "pow": np.power,
-           "sinh": np.sinh, "cosh": np.cosh, "tanh": np.tanh}
+    """The benchmark's arguments as records."""
+    x, y = float_inputs(name, n, rng)
+    return zelo.from_float(x), zelo.from_float(y)
 
 
 def best(calls, repeats):
@@ -80,7 +62,7 @@ def main():
         loop(pa, pb, pc, n)
         assert out_py.tobytes() == out_c.tobytes(), name
         calls = [lambda: fn(*args, out=out_py), lambda: loop(pa, pb, pc, n)]
-        f64 = FLOAT64.get(name)
+        f64 = NUMPY.get(name)
         if f64 is not None:
             fargs = tuple(zelo.to_float(x) for x in args)
             fout = np.empty(n)
